@@ -1,0 +1,102 @@
+#pragma once
+
+// What the two channel panes share: the native video surface, the engine instance and player that draw
+// into it, and the session they follow. Each pane adds its own message table and engine events.
+//
+// A pane is created with its final parent and never moved to another: the engine keeps drawing into the
+// surface's native window, which a change of parent would replace.
+//
+// Threads: the panes are created, shown and destroyed on the user-interface thread; update() runs on the
+// session's dispatch thread and makes engine calls there, handing every widget change to the
+// user-interface thread with a queued invocation; the engine's event handlers run on libVLC's threads.
+
+#include "playback/VlcFunctionExecutor.h"
+#include "session/PlaybackSession.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+class CVideoSurface;
+
+class CChannelVideoPane : public QWidget, public IListener {
+    Q_OBJECT
+public:
+    ~CChannelVideoPane() override;
+
+    // The widget the engine draws into.
+    QWidget* VideoSurface() const;
+    // The current player, or null (its engine refused to start). Stays alive while the caller holds it.
+    std::shared_ptr<libvlc_media_player_t> Player() const;
+    // Toggles between playing and paused.
+    void PlayVideo();
+
+protected:
+    struct EngineEvent {
+        libvlc_event_type_t type;
+        libvlc_callback_t handler;  // called with the pane (as a CChannelVideoPane*) as its user data
+    };
+
+    CChannelVideoPane(PlaybackSession* session, QWidget* parent);
+
+    // Reads the surface's native window id; call once on the user-interface thread, before any player.
+    void KeepSurfaceWindow();
+    // Makes a fresh engine instance and player bound to the surface, with the events attached and the
+    // picture forced to 16:9, and makes it the current one; the previous player goes when no one holds it.
+    void InitVideoPlayer(std::span<const EngineEvent> events);
+    // Drops the current player (released once no one holds it).
+    void ReleaseVideoPlayer();
+    // Loads the session's current recording into the player (with one media option when given); false
+    // when there is no current recording or its path is too long for the engine.
+    bool LoadCurrentRecording(const char* mediaOption);
+    // Switches the adjust filter on and sets the brightness.
+    void ApplyBrightness(libvlc_media_player_t* player, float brightness);
+    // Whether the session's current recording exists as a file.
+    bool CurrentRecordingFileExists() const;
+    // Writes a still of the player's picture to path, tag inserted before the extension; returns the
+    // path written to, or "" when the path is too long for the engine.
+    std::string TakeSnapshot(libvlc_media_player_t* player, const std::string& path, const char* tag);
+    // Posts a message with a fresh argument.
+    void Post(int32_t message, std::unique_ptr<MessageParam> param = std::make_unique<MessageParam>());
+    // Runs a widget change on the user-interface thread, after every change queued before it.
+    template <typename Change>
+    void OnUiThread(Change change)
+    {
+        QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
+    }
+    // Registers with the session; the last step of construction, once the player exists.
+    void StartListening();
+    // Unregisters, then releases the player, so that neither update() nor an engine event reaches the
+    // pane any more. Each pane calls it first thing in its destructor, while its own members still exist.
+    void StopListeningAndRelease();
+
+    PlaybackSession& m_session;
+    VlcFunctionExecutor* m_vlc = nullptr;
+    CVideoSurface* m_surface = nullptr;
+
+private:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // One engine instance with its player; destroying it releases both.
+    struct Engine {
+        VlcFunctionExecutor* vlc;
+        libvlc_instance_t* instance;
+        libvlc_media_player_t* player;
+        ~Engine();
+    };
+
+    std::uint32_t m_surfaceWindow = 0;
+    // Replaced on the dispatch thread while the user-interface thread may be taking a snapshot with it:
+    // whoever holds the last reference releases the player and its instance.
+    std::atomic<std::shared_ptr<Engine>> m_engine;
+    bool m_listening = false;
+};
+
+// "…/still.png" with tag "(Track1)" becomes "…/still(Track1).png": the tag goes before the last four
+// characters, the extension with its dot.
+std::string InsertBeforeExtension(const std::string& path, const std::string& tag);
