@@ -8,30 +8,24 @@
 #include "recording/AVIFileParser.h"
 #include "recording/CFileLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 namespace {
 
-struct UnreadableFile {
-    std::string path;
-    std::string reason;
-};
-
 // Stands in for the repair during a scan: notes the file and leaves it alone. A file the repair would
-// refuse is not one that needs a repair: it is listed as unreadable, with the reason.
+// refuse is not one that needs a repair: the scan lists it as unreadable, with the reason.
 class ListingRepair final : public IRecordingRepair {
 public:
     Result Recover(const std::string& path, std::string&) override
     {
         if (AVIFileParser::HasExitMarker(path))
-            unreadable.push_back({path, "marked SDEXIT; never repaired"});
-        else
-            needsRepair.push_back(path);
+            return Result::Failure("files marked SDEXIT are not repaired");
+        needsRepair.push_back(path);
         return Result::Failure("listed, not repaired");
     }
     std::vector<std::string> needsRepair;
-    std::vector<UnreadableFile> unreadable;
 };
 
 class CollectingReporter final : public IReporter {
@@ -65,36 +59,50 @@ int RunScan(const std::vector<std::string>& arguments)
     ListingRepair repair;
     CollectingReporter reporter;
     CFileLoader scanner(&repair);
-    const RecordingList recordings = scanner.ScanRecordings(folders, files);
+    RecordingList recordings = scanner.ScanRecordings(folders, files);
+    // A recording that needs a repair is listed as such, not as unreadable; the rest keep the viewer's
+    // numbers (an unreadable file is a row of the viewer's list).
+    std::erase_if(recordings, [&repair](const auto& item) {
+        return std::find(repair.needsRepair.begin(), repair.needsRepair.end(), item->path) != repair.needsRepair.end();
+    });
+    CFileLoader::RenumberRecordings(recordings);
 
     if (json) {
         Json out = {{"recordings", Json::array()},
                     {"needsRepair", repair.needsRepair},
                     {"unreadable", Json::array()},
                     {"messages", Json::array()}};
-        for (const auto& item : recordings)
+        for (const auto& item : recordings) {
+            if (!item->IsPlayable()) {
+                out["unreadable"].push_back({{"number", item->number},
+                                             {"path", item->path},
+                                             {"reason", GetUnreadableText(*item)},
+                                             {"error", item->unreadableError}});
+                continue;
+            }
             out["recordings"].push_back({{"number", item->number},
                                          {"date", item->dateText},
                                          {"time", item->timeText},
                                          {"type", item->type},
                                          {"kind", GetRecordingTypeLabel(item->type)},
                                          {"path", item->path}});
-        for (const UnreadableFile& file : repair.unreadable)
-            out["unreadable"].push_back({{"path", file.path}, {"reason", file.reason}});
+        }
         for (const ReportedMessage& message : reporter.messages)
             out["messages"].push_back({{"id", message.stringId}, {"text", message.text}});
         std::fputs(JsonLine(out).c_str(), stdout);
     } else {
         for (const auto& item : recordings)
-            std::printf("%4d  %s  %s  %-8s  %s\n", item->number, item->dateText.c_str(), item->timeText.c_str(),
-                        GetRecordingTypeLabel(item->type).c_str(), item->path.c_str());
+            if (item->IsPlayable())
+                std::printf("%4d  %s  %s  %-8s  %s\n", item->number, item->dateText.c_str(), item->timeText.c_str(),
+                            GetRecordingTypeLabel(item->type).c_str(), item->path.c_str());
         for (const std::string& path : repair.needsRepair)
             std::printf("needs repair  %s\n", path.c_str());
-        for (const UnreadableFile& file : repair.unreadable)
-            std::printf("unreadable    %s  (%s)\n", file.path.c_str(), file.reason.c_str());
+        for (const auto& item : recordings)
+            if (!item->IsPlayable())
+                std::printf("unreadable    %s  (%s)\n", item->path.c_str(), GetUnreadableText(*item).c_str());
     }
     // The scan's own message is the reason when it found nothing at all.
-    if (recordings.empty() && repair.needsRepair.empty() && repair.unreadable.empty() && !reporter.messages.empty())
+    if (recordings.empty() && repair.needsRepair.empty() && !reporter.messages.empty())
         return Refuse(reporter.messages.front().text);
     for (const ReportedMessage& message : reporter.messages)
         std::fprintf(stderr, "tessaro-cli: %s\n", message.text.c_str());
