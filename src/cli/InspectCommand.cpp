@@ -35,7 +35,12 @@ Json FixJson(const std::optional<GpsSample>& fix)
 {
     if (!fix)
         return nullptr;
-    return {{"time", fix->time}, {"latitude", fix->latitude}, {"longitude", fix->longitude}, {"speed", fix->speed}};
+    const SpeedUnit unit = CurrentDisplayUnits().speed;
+    return {{"time", fix->time},
+            {"latitude", fix->latitude},
+            {"longitude", fix->longitude},
+            {"speed", SpeedInUnit(fix->speed, unit)},
+            {"speed_unit", SpeedUnitSymbol(unit)}};
 }
 
 std::string FixText(const std::optional<GpsSample>& fix)
@@ -43,9 +48,8 @@ std::string FixText(const std::optional<GpsSample>& fix)
     if (!fix)
         return "none";
     char text[128];
-    std::snprintf(text, sizeof text, "%06d  %.6f, %.6f  %.1f km/h", fix->time, fix->latitude, fix->longitude,
-                  fix->speed);
-    return text;
+    std::snprintf(text, sizeof text, "%06d  %.6f, %.6f  ", fix->time, fix->latitude, fix->longitude);
+    return text + SpeedWithUnit(fix->speed, CurrentDisplayUnits().speed);
 }
 
 int RunInspect(const std::vector<std::string>& arguments)

@@ -80,21 +80,30 @@ int RunScan(const std::vector<std::string>& arguments)
                                              {"error", item->unreadableError}});
                 continue;
             }
-            out["recordings"].push_back({{"number", item->number},
-                                         {"date", item->dateText},
-                                         {"time", item->timeText},
-                                         {"type", item->type},
-                                         {"kind", GetRecordingTypeLabel(item->type)},
-                                         {"path", item->path}});
+            const ShownStart start = GetShownStart(item->startTime, CurrentDisplayUnits());
+            Json entry = {{"number", item->number},
+                          {"date", start.dateText},
+                          {"time", start.timeText},
+                          {"type", item->type},
+                          {"kind", GetRecordingTypeLabel(item->type)},
+                          {"path", item->path}};
+            // Without --tz the times are the camera's own, as they always were.
+            if (!start.clock.empty())
+                entry["clock"] = start.clock;
+            out["recordings"].push_back(std::move(entry));
         }
         for (const ReportedMessage& message : reporter.messages)
             out["messages"].push_back({{"id", message.stringId}, {"text", message.text}});
         std::fputs(JsonLine(out).c_str(), stdout);
     } else {
-        for (const auto& item : recordings)
-            if (item->IsPlayable())
-                std::printf("%4d  %s  %s  %-8s  %s\n", item->number, item->dateText.c_str(), item->timeText.c_str(),
-                            GetRecordingTypeLabel(item->type).c_str(), item->path.c_str());
+        for (const auto& item : recordings) {
+            if (!item->IsPlayable())
+                continue;
+            const ShownStart start = GetShownStart(item->startTime, CurrentDisplayUnits());
+            const std::string time = start.clock.empty() ? start.timeText : start.timeText + " " + start.clock;
+            std::printf("%4d  %s  %s  %-8s  %s\n", item->number, start.dateText.c_str(), time.c_str(),
+                        GetRecordingTypeLabel(item->type).c_str(), item->path.c_str());
+        }
         for (const std::string& path : repair.needsRepair)
             std::printf("needs repair  %s\n", path.c_str());
         for (const auto& item : recordings)

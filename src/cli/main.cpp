@@ -1,9 +1,12 @@
 #include "Command.h"
 
+#include "infra/DisplayUnits.h"
 #include "infra/StringTable.h"
 #include "infra/Version.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -46,6 +49,10 @@ void PrintHelp()
                 "Options:\n"
                 "  -h, --help     Displays this help.\n"
                 "  -v, --version  Displays version information.\n"
+                "  --units UNIT   Speeds in kmh (the default) or mph, in the text, the JSON and CSV tracks.\n"
+                "  --tz ZONE      Times in a zone of the system's database (UTC, Europe/Berlin, ...) instead\n"
+                "                 of the camera's clock, which its file names are written in; the zone's UTC\n"
+                "                 offset is shown with each time. GPX and KML always carry UTC.\n"
                 "\n"
                 "Exit status:\n"
                 "  0  Done.\n"
@@ -60,6 +67,36 @@ void PrintHelp()
                 "      Seconds 12 to 30 of a recording, both cameras.\n"
                 "  tessaro-cli export REC_20120820_153012_F.avi --kml track.kml\n"
                 "      The route for a map program.\n");
+}
+
+// Takes --units and --tz, which every command understands, out of the arguments and sets what they choose;
+// the problem when one is not understood.
+std::optional<std::string> TakeDisplayOptions(char** begin, char** end, std::vector<std::string>& rest)
+{
+    DisplayUnits units;
+    for (char** at = begin; at != end; ++at) {
+        const std::string argument = *at;
+        if (argument != "--units" && argument != "--tz") {
+            rest.push_back(argument);
+            continue;
+        }
+        if (at + 1 == end)
+            return argument + " needs a value";
+        const std::string value = *++at;
+        if (argument == "--units") {
+            const std::optional<SpeedUnit> unit = ParseSpeedUnit(value);
+            if (!unit)
+                return "unknown speed unit '" + value + "' (kmh or mph)";
+            units.speed = *unit;
+        } else {
+            std::optional<TimeZone> zone = TimeZone::Load(value);
+            if (!zone)
+                return "unknown time zone '" + value + "'";
+            units.zone = std::make_shared<const TimeZone>(std::move(*zone));
+        }
+    }
+    SetDisplayUnits(std::move(units));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -105,9 +142,14 @@ int main(int argc, char** argv)
         std::printf("tessaro-cli %s\n", kTessaroVersionText);
         return kExitSuccess;
     }
-    for (const Command& command : Commands())
-        if (command.name == name)
-            return command.run(std::vector<std::string>(argv + 2, argv + argc));
+    for (const Command& command : Commands()) {
+        if (command.name != name)
+            continue;
+        std::vector<std::string> arguments;
+        if (const std::optional<std::string> problem = TakeDisplayOptions(argv + 2, argv + argc, arguments))
+            return UsageError(name, *problem);
+        return command.run(arguments);
+    }
     std::fprintf(stderr, "tessaro-cli: unknown command '%s'\n", name.c_str());
     PrintUsage(stderr);
     return kExitUsage;

@@ -16,6 +16,13 @@ std::string Format(const char* format, Args... args)
     return buffer;
 }
 
+void SetDateAndTimeTexts(const DateTime& moment, std::string& date, std::string& time)
+{
+    const DateTime::Fields fields = moment.ToFields();
+    date = Format("%d-%.2d-%.2d", fields.year, fields.month, fields.day);
+    time = Format("%.2d:%.2d:%.2d", fields.hour, fields.minute, fields.second);
+}
+
 }  // namespace
 
 std::string GetRecordingTypeLabel(int type)
@@ -40,7 +47,14 @@ std::string GetUnreadableText(const RecordingItem& item)
 RecordingItem::RecordingItem(DateTime start, int32_t kind, std::string filePath, std::string name)
     : startTime(start), path(std::move(filePath)), fileName(std::move(name)), type(kind)
 {
-    const DateTime::Fields fields = startTime.ToFields();
-    dateText = Format("%d-%.2d-%.2d", fields.year, fields.month, fields.day);
-    timeText = Format("%.2d:%.2d:%.2d", fields.hour, fields.minute, fields.second);
+    SetDateAndTimeTexts(startTime, dateText, timeText);
+}
+
+ShownStart GetShownStart(const DateTime& cameraStart, const DisplayUnits& units)
+{
+    const ShownTime shown = ShowCameraTime(cameraStart, units);
+    ShownStart start;
+    start.clock = shown.clock;
+    SetDateAndTimeTexts(shown.at, start.dateText, start.timeText);
+    return start;
 }

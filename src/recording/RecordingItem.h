@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infra/DateTime.h"
+#include "infra/DisplayUnits.h"
 
 #include <cstdint>
 #include <string>
@@ -66,3 +67,11 @@ struct RecordingItem {
 
 // Why an item cannot be played, in the user-interface language; empty for a playable one.
 std::string GetUnreadableText(const RecordingItem& item);
+
+// A recording's start as it is shown: on the camera's clock (its own texts) or in the chosen zone.
+struct ShownStart {
+    std::string dateText;
+    std::string timeText;
+    std::string clock;  // empty on the camera's clock; "UTC+01:00" in a zone
+};
+ShownStart GetShownStart(const DateTime& cameraStart, const DisplayUnits& units);

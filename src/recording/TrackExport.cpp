@@ -1,12 +1,14 @@
 #include "recording/TrackExport.h"
 
 #include "infra/DateTime.h"
+#include "infra/DisplayUnits.h"
 #include "infra/FileIo.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -14,9 +16,6 @@
 
 namespace {
 
-
-// The camera's clock runs at UTC+9 and wraps at midnight without moving the date.
-constexpr int kClockOffsetSeconds = 9 * 3600;
 constexpr double kKmhToMetresPerSecond = 1.0 / 3.6;
 
 int ClockSeconds(int hhmmss)
@@ -24,8 +23,8 @@ int ClockSeconds(int hhmmss)
     return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
 }
 
-// Turns the fixes' clock times into UTC timestamps, starting from the recording's start date and
-// moving to the next day when the clock wraps past midnight.
+// Turns the fixes' clock times (the camera's clock) into moments, starting from the recording's start date
+// and moving to the next day when the clock wraps past midnight.
 class TrackClock {
 public:
     explicit TrackClock(const DateTime& start)
@@ -33,30 +32,65 @@ public:
         if (!start.IsValid())
             return;
         const DateTime::Fields fields = start.ToFields();
-        m_midnight = DateTime::FromCalendar(fields.year, fields.month, fields.day, 0, 0, 0).value;
+        m_midnight = DaysFromCivil(fields.year, static_cast<unsigned>(fields.month), static_cast<unsigned>(fields.day)) *
+                     86400LL;
         m_previous = fields.hour * 3600 + fields.minute * 60 + fields.second;
         m_valid = true;
     }
 
-    std::optional<std::string> Utc(int hhmmss)
+    // Seconds since 1970 UTC.
+    std::optional<long long> UtcSeconds(int hhmmss)
     {
         if (!m_valid)
             return std::nullopt;
         const int seconds = ClockSeconds(hhmmss);
         if (seconds < m_previous - 12 * 3600)  // far backwards: the clock went past midnight
-            m_midnight += 1.0;
+            m_midnight += 86400;
         m_previous = seconds;
-        const DateTime utc{m_midnight + (seconds - kClockOffsetSeconds) / 86400.0, DateTime::Valid};
-        const DateTime::Fields f = utc.ToFields();
-        char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day, f.hour, f.minute,
-                      f.second);
-        return std::string(text);
+        return m_midnight + seconds - kCameraClockUtcOffsetSeconds;
+    }
+
+    std::optional<std::string> Utc(int hhmmss)
+    {
+        const std::optional<long long> utc = UtcSeconds(hhmmss);
+        return utc ? std::optional(IsoTime(*utc, 0, "Z")) : std::nullopt;
+    }
+
+    // The moment on the clock the user chose: with the zone's offset, or on the camera's clock.
+    std::optional<std::string> Shown(int hhmmss, const DisplayUnits& units)
+    {
+        const std::optional<long long> utc = UtcSeconds(hhmmss);
+        if (!utc)
+            return std::nullopt;
+        if (!units.zone)
+            return IsoTime(*utc, kCameraClockUtcOffsetSeconds, "");
+        const int offset = units.zone->OffsetAt(*utc);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
+                      std::abs(offset) / 60 % 60);
+        return IsoTime(*utc, offset, suffix);
     }
 
 private:
+    static std::string IsoTime(long long utc, int offset, const char* suffix)
+    {
+        const long long shown = utc + offset;
+        long long days = shown / 86400;
+        long long second = shown % 86400;
+        if (second < 0) {
+            second += 86400;
+            --days;
+        }
+        int year = 0, month = 0, day = 0;
+        CivilFromDays(days, year, month, day);
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lld%s", year, month, day, second / 3600,
+                      second / 60 % 60, second % 60, suffix);
+        return text;
+    }
+
     bool m_valid = false;
-    double m_midnight = 0.0;
+    long long m_midnight = 0;  // seconds since 1970 of the camera clock's midnight
     int m_previous = 0;
 };
 
@@ -169,10 +203,15 @@ std::string TrackAsGpx(const RecordingItem& item, const std::string& creator)
     return out.str();
 }
 
-std::string TrackAsCsv(const RecordingItem& item)
+std::string TrackAsCsv(const RecordingItem& item, const DisplayUnits& units)
 {
     std::ostringstream out;
-    out << "kind,seconds,clock,latitude,longitude,speed_kmh,valid,x,y,z\n";
+    // The speed is in the unit shown and named by its column; the time column, last so that the columns of
+    // earlier exports still line up, is the fix's moment on the clock shown (ISO 8601, with the offset
+    // when a zone is chosen). "clock" stays the camera's own hhmmss.
+    out << "kind,seconds,clock,latitude,longitude,"
+        << (units.speed == SpeedUnit::MilesPerHour ? "speed_mph" : "speed_kmh") << ",valid,x,y,z,time\n";
+    TrackClock clock(item.startTime);
     char line[256];
     for (std::size_t i = 0; i < item.gpsSamples.size(); ++i) {
         const GpsSample& s = item.gpsSamples[i];
@@ -180,13 +219,13 @@ std::string TrackAsCsv(const RecordingItem& item)
             continue;  // a second without a fix has no position
         // One GPS record a second: sample i is shown from second i of playback.
         // The valid column is always 1 now; it stays so that the columns of earlier exports still line up.
-        std::snprintf(line, sizeof line, "gps,%zu,%06d,%.7f,%.7f,%.3f,1,,,\n", i, s.time, s.latitude, s.longitude,
-                      s.speed);
-        out << line;
+        std::snprintf(line, sizeof line, "gps,%zu,%06d,%.7f,%.7f,%.3f,1,,,,", i, s.time, s.latitude, s.longitude,
+                      SpeedInUnit(s.speed, units.speed));
+        out << line << clock.Shown(s.time, units).value_or("") << "\n";
     }
     for (std::size_t i = 0; i < item.gSensorSamples.size() && i < item.gSensorTimes.size(); ++i) {
         const GSensorSample& s = item.gSensorSamples[i];
-        std::snprintf(line, sizeof line, "gsensor,%.4f,,,,,,%.5f,%.5f,%.5f\n", item.gSensorTimes[i], s.x, s.y, s.z);
+        std::snprintf(line, sizeof line, "gsensor,%.4f,,,,,,%.5f,%.5f,%.5f,\n", item.gSensorTimes[i], s.x, s.y, s.z);
         out << line;
     }
     return out.str();
@@ -251,7 +290,7 @@ Result WriteTrack(const RecordingItem& item, TrackFormat format, const std::stri
 {
     switch (format) {
     case TrackFormat::Csv:
-        return ReplaceFileContents(path, TrackAsCsv(item));
+        return ReplaceFileContents(path, TrackAsCsv(item, CurrentDisplayUnits()));
     case TrackFormat::Kml:
         return ReplaceFileContents(path, TrackAsKml(item));
     case TrackFormat::Gpx:

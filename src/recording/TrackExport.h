@@ -5,6 +5,7 @@
 // every G-sensor sample). Seconds without a fix are left out of all three. The command-line tool and the
 // viewer write the same files.
 
+#include "infra/DisplayUnits.h"
 #include "infra/Result.h"
 #include "recording/RecordingItem.h"
 
@@ -17,7 +18,9 @@ TrackFormat TrackFormatForPath(const std::string& path);
 
 // `creator` names the program in the GPX header.
 std::string TrackAsGpx(const RecordingItem& item, const std::string& creator);
-std::string TrackAsCsv(const RecordingItem& item);
+// The CSV follows the units shown (speed unit, clock of the time column); GPX and KML carry UTC and metres
+// per second as their formats define.
+std::string TrackAsCsv(const RecordingItem& item, const DisplayUnits& units = CurrentDisplayUnits());
 std::string TrackAsKml(const RecordingItem& item);
 
 // Writes the track to path crash-safely (a temporary file renamed over path when complete).

@@ -115,3 +115,16 @@ Result WriteProfileEntries(const std::string& path, const std::vector<ProfileEnt
         return Result::Failure("cannot read " + path, error);
     return ReplaceFileContents(path, ApplyProfileEntries(existing, entries));
 }
+
+std::optional<std::string> ReadProfileValue(const std::string& text, const std::string& section, const std::string& key)
+{
+    bool inSection = false;
+    for (const std::string& line : SplitLines(text)) {
+        if (IsSectionHeader(line)) {
+            inSection = IsSection(line, section);
+        } else if (inSection && IsKey(line, key)) {
+            return std::string(Trim(std::string_view(line).substr(line.find('=') + 1)));
+        }
+    }
+    return std::nullopt;
+}

@@ -2,6 +2,7 @@
 
 #include "infra/Result.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,7 @@ std::string ApplyProfileEntries(const std::string& existing, const std::vector<P
 // Applies the entries to the file at `path` (created when missing) and replaces it atomically. Fails when
 // the existing file cannot be read (it is then left as it is) or the new one cannot be written.
 Result WriteProfileEntries(const std::string& path, const std::vector<ProfileEntry>& entries);
+
+// The value of the first matching key of the first matching section (names as above), blanks around it
+// trimmed; nothing when the section or the key is missing.
+std::optional<std::string> ReadProfileValue(const std::string& text, const std::string& section, const std::string& key);

@@ -1,6 +1,7 @@
 #include "settings/ViewerOptions.h"
 
 #include "infra/DiagnosticLog.h"
+#include "infra/FileIo.h"
 #include "settings/ProfileFile.h"
 
 #include <filesystem>
@@ -44,5 +45,32 @@ Result ViewerOptions::WriteIniFile(const std::string& path) const
                                          {"OPTION", "USE_LOG", m_useLog ? "TRUE" : "FALSE"},
                                          {"OPTION", "LOG_LEVEL", std::to_string(m_logLevel)},
                                          {"OPTION", "LOG_TYPE", std::to_string(m_logType)},
+                                         {"DISPLAY", "SPEED_UNIT",
+                                          m_speedUnit == SpeedUnit::MilesPerHour ? "MPH" : "KMH"},
+                                         {"DISPLAY", "TIME_ZONE", m_timeZone.empty() ? "CAMERA" : m_timeZone},
                                      });
+}
+
+DisplayUnits ViewerOptions::Units() const
+{
+    DisplayUnits units;
+    units.speed = m_speedUnit;
+    if (!m_timeZone.empty())
+        if (std::optional<TimeZone> zone = TimeZone::Load(m_timeZone))
+            units.zone = std::make_shared<const TimeZone>(std::move(*zone));
+    return units;
+}
+
+void ViewerOptions::ReadDisplayOptions(const std::string& path)
+{
+    std::string text;
+    int error = 0;
+    if (ReadWholeFile(path, text, error) != ReadStatus::Read)
+        return;
+    if (const std::optional<std::string> unit = ReadProfileValue(text, "DISPLAY", "SPEED_UNIT"))
+        m_speedUnit = ParseSpeedUnit(*unit).value_or(SpeedUnit::KilometresPerHour);
+    if (const std::optional<std::string> zone = ReadProfileValue(text, "DISPLAY", "TIME_ZONE")) {
+        // A zone this machine does not know is dropped rather than kept unusable.
+        m_timeZone = *zone == "CAMERA" || !TimeZone::Load(*zone) ? std::string() : *zone;
+    }
 }

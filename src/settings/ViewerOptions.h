@@ -1,11 +1,13 @@
 #pragma once
 
+#include "infra/DisplayUnits.h"
 #include "infra/Result.h"
 
 #include <string>
 
 // The viewer's own preferences. The main window keeps the live copy and exports it to option.ini in
-// the start-up folder; the file is never read back, so every start begins from these defaults.
+// the start-up folder. The file is not read back for these, so every start begins from their defaults,
+// except for how speeds and times are shown (section DISPLAY), which a user sets once and keeps.
 struct ViewerOptions {
     std::string m_iniFileName = "option.ini";  // carried only: the export always goes to OptionsFilePath()
     std::string m_eventDirectory = "MP4_EVENT";
@@ -17,6 +19,13 @@ struct ViewerOptions {
     int m_playValue = 5;  // rewind/forward jump, 1..10
     int m_logLevel = 3;
     int m_logType = 3;
+    SpeedUnit m_speedUnit = SpeedUnit::KilometresPerHour;
+    std::string m_timeZone;  // a zone database name; empty: the camera's clock
+
+    // The units these options ask for; a zone that cannot be loaded shows the camera's clock.
+    DisplayUnits Units() const;
+    // Takes the DISPLAY section of an options file written earlier; other keys stay at their defaults.
+    void ReadDisplayOptions(const std::string& path);
 
     // Exports to OptionsFilePath(). A failure is only logged: the program goes on with its options.
     void WriteIniFile() const;

@@ -132,6 +132,12 @@ TEST(Cli, ScanListsRecordingsAndLeavesTheCardAlone)
                             (card / "REC_20120820_180000_SDEXIT.avi").string() +
                             "  (Damaged, and not of a kind the repair can mend.)\nunreadable    " +
                             (card / "EVENT/EVT_20120820_190000_F.avi").string() + "  (The file is empty.)\n");
+    // In another zone every start moves by the same hours from the camera's UTC+9 clock, and says its offset.
+    const CliRun berlin = RunCli({"scan", card.string(), "--tz", "Europe/Berlin"}, dir);
+    EXPECT_EQ(berlin.exitCode, 0) << berlin.err;
+    EXPECT_EQ(berlin.out.substr(0, berlin.out.find("  Always")),
+              "   1  2012-08-20  08:00:00 UTC+02:00  Event     " +
+                  (card / "EVENT/EVT_20120820_150000_F.avi").string() + "\n   2  2012-08-20  08:30:12 UTC+02:00");
 
     const CliRun json = RunCli({"scan", "--json", card.string()}, dir);
     EXPECT_EQ(json.exitCode, 0);
@@ -174,9 +180,18 @@ TEST(Cli, InspectReportsWhatTheViewerReads)
     EXPECT_NEAR(read["lastFix"]["latitude"].get<double>(), 37.503, 1e-9);
     EXPECT_EQ(read["peakG"], 2.0);
 
+    EXPECT_NEAR(read["firstFix"]["speed"].get<double>(), 18.52, 1e-9);
+    EXPECT_EQ(read["firstFix"]["speed_unit"], "km/h");
+
     const CliRun text = RunCli({"inspect", dir / "REC_20120820_153012_F.avi"}, dir);
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_NE(text.out.find("streams:       00dc 01dc 02wb 03tx\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("081500  37.502000, 127.010000  18.5 km/h\n"), std::string::npos) << text.out;
+    const CliRun mph = RunCli({"inspect", dir / "REC_20120820_153012_F.avi", "--units", "mph", "--json"}, dir);
+    ASSERT_EQ(mph.exitCode, 0) << mph.err;
+    const nlohmann::json inMph = nlohmann::json::parse(mph.out);
+    EXPECT_NEAR(inMph["firstFix"]["speed"].get<double>(), 18.52 / 1.609344, 1e-9);
+    EXPECT_EQ(inMph["firstFix"]["speed_unit"], "mph");
 }
 
 TEST(Cli, ExportsTheTrackAsGpxCsvAndKml)
@@ -197,11 +212,22 @@ TEST(Cli, ExportsTheTrackAsGpxCsvAndKml)
     const nlohmann::json read = ReadWithPython("gpx", dir / "t.gpx");
     EXPECT_EQ(read["times"], nlohmann::json::array({"2012-08-19T23:15:00Z", "2012-08-19T23:15:02Z"}));
     const std::string csv = ReadFileBytes(dir / "t.csv");
-    EXPECT_EQ(csv, "kind,seconds,clock,latitude,longitude,speed_kmh,valid,x,y,z\n"
-                   "gps,0,081500,37.5020000,127.0100000,18.520,1,,,\n"
-                   "gps,2,081502,37.5030000,127.0100000,37.040,1,,,\n"
-                   "gsensor,30.0000,,,,,,1.00000,0.00000,0.00000\n"
-                   "gsensor,60.0000,,,,,,0.00000,0.00000,-2.00000\n");
+    EXPECT_EQ(csv, "kind,seconds,clock,latitude,longitude,speed_kmh,valid,x,y,z,time\n"
+                   "gps,0,081500,37.5020000,127.0100000,18.520,1,,,,2012-08-20T08:15:00\n"
+                   "gps,2,081502,37.5030000,127.0100000,37.040,1,,,,2012-08-20T08:15:02\n"
+                   "gsensor,30.0000,,,,,,1.00000,0.00000,0.00000,\n"
+                   "gsensor,60.0000,,,,,,0.00000,0.00000,-2.00000,\n");
+    // In the user's units: the speed column says its unit, the time carries the zone's offset. GPX and
+    // KML keep UTC (checked above), whatever the zone.
+    const CliRun units = RunCli({"export", "--units", "mph", dir / "REC_20120820_081500_F.avi", "--tz",
+                                 "America/New_York", "--csv", dir / "mph.csv"},
+                                dir);
+    ASSERT_EQ(units.exitCode, 0) << units.err;
+    const std::string mphCsv = ReadFileBytes(dir / "mph.csv");
+    EXPECT_EQ(mphCsv.substr(0, mphCsv.find("gsensor")),
+              "kind,seconds,clock,latitude,longitude,speed_mph,valid,x,y,z,time\n"
+              "gps,0,081500,37.5020000,127.0100000,11.508,1,,,,2012-08-19T19:15:00-04:00\n"
+              "gps,2,081502,37.5030000,127.0100000,23.016,1,,,,2012-08-19T19:15:02-04:00\n");
     // KML: longitude first, the time the fixes span.
     const nlohmann::json kml = ReadWithPython("kml", dir / "t.kml");
     EXPECT_EQ(kml["name"], "REC_20120820_081500_F.avi");
@@ -283,6 +309,10 @@ TEST(Cli, RefusesBadInputAndReportsUsageErrors)
         {{"inspect", dir / "ok.avi", dir / "ok.avi"}, 2},
         {{"export", dir / "ok.avi"}, 2},
         {{"export", dir / "ok.avi", "--gpx"}, 2},
+        {{"scan", dir / "ok.avi", "--units", "knots"}, 2},
+        {{"scan", dir / "ok.avi", "--tz", "Mars/Base"}, 2},
+        {{"scan", dir / "ok.avi", "--tz", "../../etc/passwd"}, 2},
+        {{"scan", dir / "ok.avi", "--tz"}, 2},
         {{"scan", dir / "missing"}, 1},
         {{"scan", dir / "notes.txt"}, 1},
         {{"inspect", dir / "broken.avi"}, 1},

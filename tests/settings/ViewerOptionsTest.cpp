@@ -21,7 +21,10 @@ const std::string kFresh =
     "PLAY_VALUE=5\r\n"
     "USE_LOG=FALSE\r\n"
     "LOG_LEVEL=3\r\n"
-    "LOG_TYPE=3\r\n";
+    "LOG_TYPE=3\r\n"
+    "[DISPLAY]\r\n"
+    "SPEED_UNIT=KMH\r\n"
+    "TIME_ZONE=CAMERA\r\n";
 
 ViewerOptions Options()
 {
@@ -94,7 +97,10 @@ TEST(ViewerOptions, KeepsWhatWasAddedByHandAndFillsInWhatIsMissing)
          "[DIRECTORY]\r\n"
          "ROOT_DIRECTORY=CL_BLACKBOX\r\n"
          "EVENT_DIRECTORY=MP4_EVENT\r\n"
-         "CONTINUOS_DIRECTORY=MP4_INFINITE\r\n"},
+         "CONTINUOS_DIRECTORY=MP4_INFINITE\r\n"
+         "[DISPLAY]\r\n"
+         "SPEED_UNIT=KMH\r\n"
+         "TIME_ZONE=CAMERA\r\n"},
         {"a commented-out key is not a key; a last line without line end is completed",
          "[DIRECTORY]\r\n"
          ";ROOT_DIRECTORY=OLD\r\n"
@@ -110,7 +116,10 @@ TEST(ViewerOptions, KeepsWhatWasAddedByHandAndFillsInWhatIsMissing)
          "PLAY_VALUE=5\r\n"
          "USE_LOG=FALSE\r\n"
          "LOG_LEVEL=3\r\n"
-         "LOG_TYPE=3\r\n"},
+         "LOG_TYPE=3\r\n"
+         "[DISPLAY]\r\n"
+         "SPEED_UNIT=KMH\r\n"
+         "TIME_ZONE=CAMERA\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,3 +178,48 @@ TEST(ViewerOptions, TheFileStaysInTheStartUpFolder)
 }
 
 }  // namespace
+
+// How speeds and times are shown is the one thing read back: a user sets it once. Every other key still
+// starts at its default, whatever the file says.
+TEST(ViewerOptions, TheDisplayChoicesAloneAreReadBack)
+{
+    TempDir dir;
+    const std::string path = (dir.path() / "option.ini").string();
+    ViewerOptions chosen = Options();
+    chosen.m_speedUnit = SpeedUnit::MilesPerHour;
+    chosen.m_timeZone = "America/New_York";
+    chosen.m_playValue = 9;
+    ASSERT_TRUE(chosen.WriteIniFile(path).Ok());
+
+    ViewerOptions read;
+    read.ReadDisplayOptions(path);
+    EXPECT_EQ(read.m_speedUnit, SpeedUnit::MilesPerHour);
+    EXPECT_EQ(read.m_timeZone, "America/New_York");
+    EXPECT_EQ(read.m_playValue, 5);
+    ASSERT_TRUE(read.Units().zone);
+    EXPECT_EQ(read.Units().zone->Name(), "America/New_York");
+
+    struct Case {
+        const char* display;
+        SpeedUnit unit;
+        const char* zone;
+    } cases[] = {
+        {"[DISPLAY]\nSPEED_UNIT=mph\nTIME_ZONE=UTC\n", SpeedUnit::MilesPerHour, "UTC"},
+        {"[display]\n speed_unit = KMH \ntime_zone=CAMERA\n", SpeedUnit::KilometresPerHour, ""},
+        // A zone this machine does not know, or a name that would leave the zone folder, is not kept.
+        {"[DISPLAY]\nSPEED_UNIT=furlongs\nTIME_ZONE=Mars/Olympus\n", SpeedUnit::KilometresPerHour, ""},
+        {"[DISPLAY]\nTIME_ZONE=../../etc/passwd\n", SpeedUnit::KilometresPerHour, ""},
+        {"[OPTION]\nSPEED_UNIT=MPH\n", SpeedUnit::KilometresPerHour, ""},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(path, c.display);
+        ViewerOptions options;
+        options.ReadDisplayOptions(path);
+        EXPECT_EQ(options.m_speedUnit, c.unit) << c.display;
+        EXPECT_EQ(options.m_timeZone, c.zone) << c.display;
+    }
+    ViewerOptions missing;
+    missing.ReadDisplayOptions((dir.path() / "none.ini").string());
+    EXPECT_EQ(missing.m_speedUnit, SpeedUnit::KilometresPerHour);
+    EXPECT_FALSE(missing.Units().zone);
+}

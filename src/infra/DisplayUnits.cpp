@@ -1,0 +1,96 @@
+#include "infra/DisplayUnits.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+constexpr double kKilometresPerMile = 1.609344;
+constexpr long long kDaysFrom1899To1970 = 25569;  // 1899-12-30 .. 1970-01-01
+
+std::mutex g_unitsMutex;
+DisplayUnits g_units;
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+}  // namespace
+
+double SpeedInUnit(double kmh, SpeedUnit unit)
+{
+    return unit == SpeedUnit::MilesPerHour ? kmh / kKilometresPerMile : kmh;
+}
+
+const char* SpeedUnitSymbol(SpeedUnit unit)
+{
+    return unit == SpeedUnit::MilesPerHour ? "mph" : "km/h";
+}
+
+std::optional<SpeedUnit> ParseSpeedUnit(std::string_view text)
+{
+    const std::string lower = Lower(text);
+    if (lower == "kmh" || lower == "km/h")
+        return SpeedUnit::KilometresPerHour;
+    if (lower == "mph")
+        return SpeedUnit::MilesPerHour;
+    return std::nullopt;
+}
+
+std::string SpeedWithUnit(double kmh, SpeedUnit unit)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f %s", SpeedInUnit(kmh, unit), SpeedUnitSymbol(unit));
+    return text;
+}
+
+ShownTime ShowCameraTime(const DateTime& cameraTime, const DisplayUnits& units)
+{
+    if (!cameraTime.IsValid() || !units.zone)
+        return {cameraTime, {}};
+    // Whole seconds since 1970 on the camera's clock, then in UTC, then on the zone's clock.
+    const long long cameraSeconds = std::llround((cameraTime.value - kDaysFrom1899To1970) * 86400.0);
+    const long long utc = cameraSeconds - kCameraClockUtcOffsetSeconds;
+    const int offset = units.zone->OffsetAt(utc);
+    const long long shown = utc + offset;
+    long long days = shown / 86400;
+    long long secondOfDay = shown % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    int year = 0, month = 0, day = 0;
+    CivilFromDays(days, year, month, day);
+    const int second = static_cast<int>(secondOfDay);
+    return {DateTime::FromCalendar(year, month, day, second / 3600, second / 60 % 60, second % 60),
+            UtcOffsetText(offset)};
+}
+
+std::string ShownTimeText(const ShownTime& shown)
+{
+    if (!shown.at.IsValid())
+        return "";
+    const DateTime::Fields f = shown.at.ToFields();
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                  f.second);
+    return shown.clock.empty() ? std::string(text) : std::string(text) + " " + shown.clock;
+}
+
+void SetDisplayUnits(DisplayUnits units)
+{
+    std::lock_guard lock(g_unitsMutex);
+    g_units = std::move(units);
+}
+
+DisplayUnits CurrentDisplayUnits()
+{
+    std::lock_guard lock(g_unitsMutex);
+    return g_units;
+}
