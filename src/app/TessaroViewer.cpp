@@ -258,6 +258,8 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     ViewerOptions options;
+    // How speeds and times are shown is kept from the last run; every other option starts at its default.
+    options.ReadDisplayOptions(OptionsFilePath());
     options.m_useLog = parser.isSet(commandLine.log) || parser.isSet(commandLine.logLevel);
     if (parser.isSet(commandLine.logLevel))
         options.m_logLevel = parser.value(commandLine.logLevel).toInt();

@@ -142,6 +142,11 @@ inline constexpr int kReasonSystem = 1349;
 inline constexpr int kReasonNoPicture = 1350;
 inline constexpr int kReasonNoClipName = 1351;
 inline constexpr int kReasonTooLarge = 1352;
+inline constexpr int kSpeedUnitLabel = 1750;
+inline constexpr int kTimeZoneLabel = 1751;
+inline constexpr int kCameraClock = 1752;
+inline constexpr int kThisComputersZone = 1753;
+inline constexpr int kCameraClockShort = 1754;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -166,5 +171,6 @@ inline constexpr std::array kUsedStringIds = {
     kStillNotSaved, kClipNotSaved, kReportNotSaved, kReasonNoPermission, kReasonReadOnly, kReasonDiskFull,
     kReasonNotFound, kReasonNotAFolder, kReasonExists, kReasonIoError, kReasonNameTooLong, kReasonDamaged,
     kReasonSystem, kReasonNoPicture, kReasonNoClipName, kReasonTooLarge,
+    kSpeedUnitLabel, kTimeZoneLabel, kCameraClock, kThisComputersZone, kCameraClockShort,
 };
 }  // namespace StringId

@@ -1,5 +1,6 @@
 #include "output/ReportBuilder.h"
 
+#include "infra/DisplayUnits.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "output/SnapshotNames.h"
@@ -41,15 +42,20 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
         LoadText(StringId::kReportLatitude) + (p ? QString::asprintf(" : %.8f", p->latitude) : QStringLiteral(" : N/A"));
     report.m_longitudeText =
         LoadText(StringId::kReportLongitude) + (p ? QString::asprintf(" : %.8f", p->longitude) : QStringLiteral(" : N/A"));
-    report.m_speedText =
-        LoadText(StringId::kReportSpeed) + (p ? QString::asprintf(" : %.1f km/h", p->speed) : QStringLiteral(" : N/A"));
+    const DisplayUnits units = CurrentDisplayUnits();
+    report.m_speedText = LoadText(StringId::kReportSpeed) +
+                         (p ? " : " + QString::fromStdString(SpeedWithUnit(p->speed, units.speed)) : QStringLiteral(" : N/A"));
 
+    // The moment on the clock the user chose; the camera's own clock is named so, a zone by its offset.
     QString moment = QStringLiteral(" : N/A");
     if (recording && recording->startTime.IsValid()) {
         const DateTime at{recording->startTime.value + static_cast<int>(t) / 86400.0, DateTime::Valid};
-        const DateTime::Fields f = at.ToFields();
-        moment = QString::asprintf(" : %04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
-                                   f.second);
+        const ShownTime shown = ShowCameraTime(at, units);
+        moment = " : " + QString::fromStdString(ShownTimeText(shown));
+        if (shown.clock.empty())
+            moment += " (" + LoadText(StringId::kCameraClockShort) + ")";
+        else
+            moment += " (" + QString::fromStdString(units.zone->Name()) + ")";
     }
     report.m_timeText = LoadText(StringId::kReportTime) + moment;
 }

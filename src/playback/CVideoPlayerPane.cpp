@@ -417,7 +417,7 @@ void CVideoPlayerPane::OnBnClickedVideoMinimizeImageBtn()
 
 // ---- Speed panel -------------------------------------------------------------------------------------
 
-std::string CVideoPlayerPane::SpeedTextAt(const RecordingItem& recording, float position)
+std::string CVideoPlayerPane::SpeedTextAt(const RecordingItem& recording, float position, SpeedUnit unit)
 {
     if (recording.gpsSamples.empty())
         return "";
@@ -431,16 +431,17 @@ std::string CVideoPlayerPane::SpeedTextAt(const RecordingItem& recording, float 
         return "";
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", speed);
+    std::snprintf(text, sizeof text, "%.1f", SpeedInUnit(speed, unit));
     return text;
 }
 
-QImage CVideoPlayerPane::SpeedPanelImage(const std::string& text)
+QImage CVideoPlayerPane::SpeedPanelImage(const std::string& text, SpeedUnit unit)
 {
     QImage panel(kSpeedPanelSize, QImage::Format_RGB32);
     panel.fill(Qt::black);
     QPainter painter(&panel);
-    painter.drawPixmap(0, 0, ResourceManager::GetInstance()->LoadBitmap(SkinId::kSpeedPanel));
+    painter.drawPixmap(0, 0, ResourceManager::GetInstance()->LoadBitmap(
+                                 unit == SpeedUnit::MilesPerHour ? SkinId::kSpeedPanelMph : SkinId::kSpeedPanel));
     const std::size_t point = text.find('.');
     // x of each integer digit, by the length of the whole text.
     std::vector<int> digitX;
@@ -467,7 +468,13 @@ void CVideoPlayerPane::ShowSpeedPanel(const std::string& text)
 {
     WriteLog(text.empty() ? "Speed Ui Init" : "Speed Ui Update", kClass, text.empty() ? "InitImage" : "UpdateSpeedImage",
              kLogType, kLogLevelFrequent);
-    m_speedPanel->SetBitmap(QPixmap::fromImage(SpeedPanelImage(text)));
+    m_speedPanel->SetBitmap(QPixmap::fromImage(SpeedPanelImage(text, CurrentDisplayUnits().speed)));
+}
+
+void CVideoPlayerPane::ShowSpeedInCurrentUnit()
+{
+    const RecordingItem* recording = m_session.GetCurrentRecording();
+    ShowSpeedPanel(recording && m_lastPositionValue >= 0 ? SpeedTextAt(*recording, m_lastShownPosition) : "");
 }
 
 QImage CVideoPlayerPane::SpeedPanelPicture() const
@@ -870,12 +877,13 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         const QString elapsed = TimeText(recording ? static_cast<int>(recording->duration * position) : 0);
         const std::string speed = recording ? SpeedTextAt(*recording, position) : "";
         const unsigned seeks = m_seekCount;
-        OnUiThread(this, [this, value, elapsed, speed, seeks] {
+        OnUiThread(this, [this, value, position, elapsed, speed, seeks] {
             // A write from before the user's latest seek would move everything back. The value last shown is
             // compared here, where it was shown: a write dropped as stale must not hide the next one.
             if (seeks != m_seekCount || value == m_lastPositionValue)
                 return;
             m_lastPositionValue = value;
+            m_lastShownPosition = position;
             // While the user holds the thumb it stays under the pointer; the times and speed follow it.
             if (!m_positionSlider->IsThumbHeld())
                 m_positionSlider->setValue(value);

@@ -10,6 +10,7 @@
 // queues each message's widget changes as one invocation on the user-interface thread. The state both
 // threads read is atomic.
 
+#include "infra/DisplayUnits.h"
 #include "playback/IGSensorGraph.h"
 #include "playback/SessionView.h"
 #include "playback/VlcFunctionExecutor.h"
@@ -116,6 +117,8 @@ public:
     QWidget* Control(int id) const;
     // The speed panel as drawn now.
     QImage SpeedPanelPicture() const;
+    // Draws the speed of the moment shown again, in the unit now chosen (CurrentDisplayUnits).
+    void ShowSpeedInCurrentUnit();
 
     // "mm:ss" of whole seconds, minutes not wrapped at the hour (3725 s reads "62:05").
     static QString TimeText(int seconds);
@@ -128,9 +131,11 @@ public:
     static float RateOfSpeedPosition(int position);
     // The text the speed panel shows for a recording at a position ("%.1f" km/h, 0.0 at 4 km/h or less);
     // empty without GPS samples or for a damaged speed (1000 km/h or more).
-    static std::string SpeedTextAt(const RecordingItem& recording, float position);
+    // In mph the thresholds stay those of km/h: they belong to the receiver, not to the unit shown.
+    static std::string SpeedTextAt(const RecordingItem& recording, float position,
+                                   SpeedUnit unit = CurrentDisplayUnits().speed);
     // The speed panel with text drawn in digit pictures; the empty panel for an empty text.
-    static QImage SpeedPanelImage(const std::string& text);
+    static QImage SpeedPanelImage(const std::string& text, SpeedUnit unit = SpeedUnit::KilometresPerHour);
 
 signals:
     // The minimize image button was pressed: the main window returns to its normal layout.
@@ -214,6 +219,7 @@ private:
     int m_savedVolume = kInitialVolume;
     int m_viewMode = kNoView;
     int m_lastPositionValue = -1;  // the slider value whose times and speed show
+    float m_lastShownPosition = 0.0f;
 
     // Written on one thread, read on the other.
     std::atomic<int> m_positionSliderEnabled{0};

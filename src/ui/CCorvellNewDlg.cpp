@@ -126,6 +126,7 @@ void CCorvellNewDlg::InitDialog()
 {
     setWindowTitle(QStringLiteral("TessaroViewer"));
     m_options.m_saveDirectory = DocumentsFolder().string();
+    SetDisplayUnits(m_options.Units());
     setGeometry(QRect(QPoint(0, 0), kInitialSize));
 
     DiagnosticLog& log = GetLog();
@@ -503,11 +504,19 @@ void CCorvellNewDlg::OnBnClickedOptionBtn()
         (void)controller.Run();
         m_options = controller.GetOptions();
     }
+    ShowInChosenUnits();
     m_options.WriteIniFile();
     auto param = std::make_unique<MessageParam>();
     param->sliderInterval = m_options.m_playValue;
     PostMessage(m_session, VIDEO_FRAME_POSITION_SLIDER_INTERVAL_VALUE_CHANGED, std::move(param));
     Log("OnBnClickedOptionBtn", "Video Option end");
+}
+
+void CCorvellNewDlg::ShowInChosenUnits()
+{
+    SetDisplayUnits(m_options.Units());
+    m_listPane->ShowTimesOnCurrentClock();
+    m_playerPane->ShowSpeedInCurrentUnit();
 }
 
 void CCorvellNewDlg::OnBnClickedVideoMaximizeBtn()

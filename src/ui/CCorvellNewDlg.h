@@ -105,6 +105,8 @@ public:
     void OnBnClickedPrintBtn();
     void OnFilePrintPreview();
     void OnBnClickedOptionBtn();
+    // Makes the units and clock of the options the ones shown, and shows the list and speed in them.
+    void ShowInChosenUnits();
     void OnBnClickedVideoMaximizeBtn();
     void OnBnClickedVideoMinimizeBtn();
     void OnBnClickedHelpBtn();

@@ -113,7 +113,19 @@ TEST(ReportTexts, LinesOfTheMomentOrNotAvailable)
     EXPECT_TRUE(report.m_latitudeText.endsWith(QString::asprintf(" : %.8f", p->latitude)));
     EXPECT_TRUE(report.m_longitudeText.endsWith(QString::asprintf(" : %.8f", p->longitude)));
     EXPECT_TRUE(report.m_speedText.endsWith(QString::asprintf(" : %.1f km/h", p->speed)));
-    EXPECT_TRUE(report.m_timeText.endsWith(" : 2012-08-20 15:30:17")) << report.m_timeText.toStdString();
+    EXPECT_TRUE(report.m_timeText.endsWith(" : 2012-08-20 15:30:17 (camera clock)")) << report.m_timeText.toStdString();
+
+    // In the user's units and zone: the camera's UTC+9 clock moved to New York's summer time.
+    DisplayUnits units;
+    units.speed = SpeedUnit::MilesPerHour;
+    units.zone = std::make_shared<const TimeZone>(*TimeZone::Load("America/New_York"));
+    SetDisplayUnits(units);
+    ReportData shown;
+    FillReportTexts(shown, &item, 0.5);
+    SetDisplayUnits({});
+    EXPECT_TRUE(shown.m_speedText.endsWith(QString::asprintf(" : %.1f mph", p->speed / 1.609344)));
+    EXPECT_TRUE(shown.m_timeText.endsWith(" : 2012-08-20 02:30:17 UTC-04:00 (America/New_York)"))
+        << shown.m_timeText.toStdString();
 
     struct Case {
         const char* name;

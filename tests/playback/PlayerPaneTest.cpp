@@ -180,6 +180,28 @@ TEST_F(SpeedPanel, ShowsTheSpeedAtThePositionInDigitPicturesAndTheEmptyPanelOthe
     EXPECT_FALSE(CellShows(empty, 43, SkinId::kDigit0));
 }
 
+// In mph the number is converted after the receiver's thresholds (0 at 4 km/h or less, nothing from
+// 1000 km/h), and the panel's unit reads mph.
+TEST_F(SpeedPanel, ShowsTheSpeedInMilesPerHourOnTheMphPanel)
+{
+    struct Case {
+        double kmh;
+        std::string text;
+    } cases[] = {{100.0, "62.1"}, {1609.0, ""}, {4.0, "0.0"}, {6.4, "4.0"}, {999.9, "621.3"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Pane::SpeedTextAt(WithSpeed(c.kmh), 0.55f, SpeedUnit::MilesPerHour), c.text) << c.kmh;
+
+    const QImage kmh = Pane::SpeedPanelImage("62.1", SpeedUnit::KilometresPerHour);
+    const QImage mph = Pane::SpeedPanelImage("62.1", SpeedUnit::MilesPerHour);
+    const QImage mphGround =
+        ResourceManager::GetInstance()->LoadBitmap(SkinId::kSpeedPanelMph).toImage().convertToFormat(QImage::Format_RGB32);
+    // Same digits, a different unit beside them.
+    EXPECT_EQ(mph.copy(16, 7, 58, 24), kmh.copy(16, 7, 58, 24));
+    EXPECT_NE(mph.copy(76, 8, 46, 22), kmh.copy(76, 8, 46, 22));
+    EXPECT_EQ(mph.copy(76, 8, 46, 22), mphGround.copy(76, 8, 46, 22));
+    EXPECT_TRUE(mph.save(TESSARO_BUILD_DIR "/speed-panel-mph.png"));
+}
+
 // ---- The pane with the real engine ------------------------------------------------------------------
 
 class PlayerPane : public ::testing::Test {

@@ -244,6 +244,40 @@ TEST_F(SettingsDialog, DefaultKeepsTheCardAndTheCamerasIdentityAndModifyTakesThe
     EXPECT_EQ(boxes.chooserTitles, std::vector<QString>{Text(StringId::kSelectFolder)});
 }
 
+// The viewer's units: picked in the dialog, carried out with the options, shown again at the next opening,
+// and back to km/h on the camera's clock with Default. Only zones the program can read are offered.
+TEST_F(SettingsDialog, TheSpeedUnitAndTheClockShownArePickedWithTheViewersOptions)
+{
+    SettingsController controller(remembered, environment);
+    ASSERT_TRUE(RunDialog(controller, [&](CQZOptionDlg& dialog) {
+        auto* zones = Control<QComboBox>(dialog, kTimeZone);
+        EXPECT_EQ(zones->itemText(0), Text(StringId::kCameraClock));
+        EXPECT_EQ(zones->currentIndex(), 0);
+        EXPECT_GT(zones->count(), 100);
+        for (int i = 1; i < zones->count(); ++i)
+            EXPECT_TRUE(TimeZone::Load(zones->itemData(i).toString().toStdString())) << zones->itemText(i).toStdString();
+        Choose(dialog, kSpeedUnit, 1);
+        Choose(dialog, kTimeZone, zones->findData(QStringLiteral("Europe/Berlin")));
+        ChooseCard(dialog);
+        Click(dialog, kSave);
+    }));
+    EXPECT_EQ(controller.GetOptions().m_speedUnit, SpeedUnit::MilesPerHour);
+    EXPECT_EQ(controller.GetOptions().m_timeZone, "Europe/Berlin");
+
+    SettingsController again(remembered, environment);
+    again.SetOptions(controller.GetOptions());
+    ASSERT_TRUE(RunDialog(again, [&](CQZOptionDlg& dialog) {
+        EXPECT_EQ(Control<QComboBox>(dialog, kSpeedUnit)->currentText(), "mph");
+        EXPECT_EQ(Control<QComboBox>(dialog, kTimeZone)->currentData().toString(), "Europe/Berlin");
+        Click(dialog, kDefault);
+        EXPECT_EQ(Control<QComboBox>(dialog, kSpeedUnit)->currentText(), "km/h");
+        EXPECT_EQ(Control<QComboBox>(dialog, kTimeZone)->currentIndex(), 0);
+        Click(dialog, kSave);
+    }));
+    EXPECT_EQ(again.GetOptions().m_speedUnit, SpeedUnit::KilometresPerHour);
+    EXPECT_EQ(again.GetOptions().m_timeZone, "");
+}
+
 // The list offers cards: removable volumes and folders holding the camera's files, never the system's own
 // disk or a share that holds nothing of the camera's. Any other folder is a target only when picked by hand.
 // A write-protected card is marked as the list opens and cannot be saved to.

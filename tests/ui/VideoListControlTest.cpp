@@ -149,6 +149,36 @@ TEST_F(ListFixture, ANewListShowsEveryRecordingAndEnablesTheKindsItHolds)
     EXPECT_EQ(PlayedRow(pane->List()), 5);
 }
 
+// Times shown in a zone instead of the camera's clock (UTC+9): the rows, the filter and the played row stay,
+// the header says which clock, and a list opened afterwards is shown on the same clock.
+TEST_F(ListFixture, StartTimesFollowTheClockTheUserChose)
+{
+    Open(TwelveRecordings());
+    Play(5);
+    pane->FilterBy(VideoListControl::EventOnly);
+    ASSERT_EQ(Column(pane->List(), 2), (std::vector<QString>{"01:00:00", "05:00:00", "09:00:00"}));
+
+    DisplayUnits utc;
+    utc.zone = std::make_shared<const TimeZone>(*TimeZone::Load("UTC"));
+    SetDisplayUnits(utc);
+    pane->ShowTimesOnCurrentClock();
+    EXPECT_EQ(Column(pane->List(), 1), (std::vector<QString>{"2012-08-19", "2012-08-19", "2012-08-20"}));
+    EXPECT_EQ(Column(pane->List(), 2), (std::vector<QString>{"16:00:00", "20:00:00", "00:00:00"}));
+    EXPECT_EQ(pane->List()->headerItem()->text(2), QStringLiteral("Time (UTC)"));
+    EXPECT_EQ(pane->ActiveFilter(), VideoListControl::EventOnly);
+    EXPECT_EQ(PlayedRow(pane->List()), 1);
+
+    pane->FilterBy(VideoListControl::All);
+    EXPECT_EQ(pane->List()->topLevelItem(0)->text(2), "15:00:00");
+    Open(TwelveRecordings());
+    EXPECT_EQ(pane->List()->topLevelItem(1)->text(2), "16:00:00");
+
+    SetDisplayUnits({});
+    pane->ShowTimesOnCurrentClock();
+    EXPECT_EQ(pane->List()->topLevelItem(1)->text(2), "01:00:00");
+    EXPECT_EQ(pane->List()->headerItem()->text(2), QStringLiteral("Time"));
+}
+
 TEST_F(ListFixture, TheEventFilterHidesThePlayingAlwaysRecording)
 {
     Open(TwelveRecordings());

@@ -1,6 +1,7 @@
 #include "ui/list/VideoListControl.h"
 
 #include "infra/DiagnosticLog.h"
+#include "infra/DisplayUnits.h"
 #include "infra/MenuTable.h"
 #include "ui/TrackExportAction.h"
 #include "infra/StringIds.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -84,8 +86,7 @@ VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
     rows.setStretch(QFont::Condensed);
     m_list->setFont(rows);
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({Text(StringId::kIndexColumn), Text(StringId::kDateColumn), Text(StringId::kTimeColumn),
-                             Text(StringId::kTypeColumn)});
+    SetHeaderLabels();
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -155,9 +156,45 @@ std::vector<VideoListControl::Row> VideoListControl::ReadSessionRows() const
 {
     std::vector<Row> rows;
     m_session.VisitRecordings([&rows](const RecordingItem& item) {
-        rows.push_back({item.number, item.dateText, item.timeText, item.type, item.fileName, GetUnreadableText(item)});
+        const ShownStart start = GetShownStart(item.startTime, CurrentDisplayUnits());
+        rows.push_back({item.number, start.dateText, start.timeText, item.type, item.fileName, GetUnreadableText(item),
+                        item.startTime});
     });
     return rows;
+}
+
+void VideoListControl::SetHeaderLabels()
+{
+    // With a zone chosen the time column names it: the camera's clock is the list's usual one.
+    const DisplayUnits units = CurrentDisplayUnits();
+    QString time = Text(StringId::kTimeColumn);
+    if (units.zone)
+        time += QStringLiteral(" (%1)").arg(QString::fromStdString(units.zone->Name()));
+    m_list->setHeaderLabels({Text(StringId::kIndexColumn), Text(StringId::kDateColumn), time,
+                             Text(StringId::kTypeColumn)});
+}
+
+void VideoListControl::ShowTimesOnCurrentClock()
+{
+    const DisplayUnits units = CurrentDisplayUnits();
+    for (std::vector<Row>* rows : {&m_allItems, &m_eventItems, &m_alwaysItems, &m_parkingItems}) {
+        for (Row& row : *rows) {
+            const ShownStart start = GetShownStart(row.startTime, units);
+            row.dateText = start.dateText;
+            row.timeText = start.timeText;
+        }
+    }
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        const int number = item->text(0).toInt();
+        const auto row = std::find_if(m_allItems.begin(), m_allItems.end(),
+                                      [number](const Row& r) { return r.number == number; });
+        if (row == m_allItems.end())
+            continue;
+        item->setText(1, QString::fromStdString(row->dateText));
+        item->setText(2, QString::fromStdString(row->timeText));
+    }
+    SetHeaderLabels();
 }
 
 void VideoListControl::update(int32_t message, MessageParam*)

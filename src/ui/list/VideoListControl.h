@@ -5,6 +5,7 @@
 // double-click to play, and the played row kept highlighted and in view. A recording that cannot be played
 // is listed all the same, marked unreadable with the reason on a line of its own below it.
 
+#include "infra/DateTime.h"
 #include "playback/SessionView.h"
 
 #include <QPixmap>
@@ -42,6 +43,7 @@ public:
         int type = 0;
         std::string fileName;
         std::string unreadable;  // why the recording cannot be played; empty when it can
+        DateTime startTime;      // on the camera's clock; the texts show it on the clock chosen
         bool operator==(const Row&) const = default;
     };
 
@@ -55,6 +57,8 @@ public:
     void OnMenuCommand(int command);
     void OnNMDblclkVideolist(int row);
     void OnHeaderClicked(int column);
+    // Shows the start times again on the clock now chosen (CurrentDisplayUnits), keeping rows and selection.
+    void ShowTimesOnCurrentClock();
 
     // Row of the table showing recording number n under filter f; -1 when it is not there.
     int RowOfNumber(int number, Filter filter) const;
@@ -77,6 +81,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void SetHeaderLabels();
     void RefreshFromSession(std::vector<Row> rows);
     void SplitByType(std::vector<Row> rows);
     void FillTable(const std::vector<Row>& rows);

@@ -1,6 +1,7 @@
 #include "ui/settings/CQZOptionDlg.h"
 
 #include "infra/DiagnosticLog.h"
+#include "infra/DisplayUnits.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "infra/UserFolders.h"
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -213,6 +215,22 @@ void CQZOptionDlg::BuildControls()
     viewerGrid->addWidget(new QLabel(LoadText(kScanIntervalLabel), viewer), 1, 0);
     viewerGrid->addWidget(m_scanSlider, 1, 1);
     viewerGrid->addWidget(m_scanValue, 1, 2);
+    m_speedUnit = new QComboBox(viewer);
+    name(m_speedUnit, kSpeedUnit);
+    m_speedUnit->addItem(SpeedUnitSymbol(SpeedUnit::KilometresPerHour));
+    m_speedUnit->addItem(SpeedUnitSymbol(SpeedUnit::MilesPerHour));
+    connect(m_speedUnit, &QComboBox::activated, this, [this](int index) {
+        m_options.m_speedUnit = index == 1 ? SpeedUnit::MilesPerHour : SpeedUnit::KilometresPerHour;
+    });
+    m_timeZone = new QComboBox(viewer);
+    name(m_timeZone, kTimeZone);
+    FillTimeZones();
+    connect(m_timeZone, &QComboBox::activated, this,
+            [this](int index) { m_options.m_timeZone = m_timeZone->itemData(index).toString().toStdString(); });
+    viewerGrid->addWidget(new QLabel(LoadText(kSpeedUnitLabel), viewer), 2, 0);
+    viewerGrid->addWidget(m_speedUnit, 2, 1, Qt::AlignLeft);
+    viewerGrid->addWidget(new QLabel(LoadText(kTimeZoneLabel), viewer), 3, 0);
+    viewerGrid->addWidget(m_timeZone, 3, 1, 1, 2);
     layout->addWidget(viewer);
 
     auto* busyRow = new QHBoxLayout;
@@ -250,6 +268,30 @@ void CQZOptionDlg::BuildControls()
     m_readOnlyNote->hide();
 }
 
+void CQZOptionDlg::FillTimeZones()
+{
+    // The camera's clock first (the list's usual times), then UTC and this computer's zone, then every zone
+    // this machine's database knows; each item carries the name stored in the options.
+    m_timeZone->addItem(LoadText(kCameraClock), QString());
+    m_timeZone->addItem(QStringLiteral("UTC"), QStringLiteral("UTC"));
+    const QString local = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (!local.isEmpty() && local != QStringLiteral("UTC") && TimeZone::Load(local.toStdString()))
+        m_timeZone->addItem(LoadText(kThisComputersZone).arg(local), local);
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
+        const QString zone = QString::fromUtf8(id);
+        // Only zones the program itself can read, so that what is picked is what is shown.
+        if (zone.contains('/') && TimeZone::Load(zone.toStdString()))
+            m_timeZone->addItem(zone, zone);
+    }
+}
+
+void CQZOptionDlg::ShowDisplayOptions()
+{
+    m_speedUnit->setCurrentIndex(m_options.m_speedUnit == SpeedUnit::MilesPerHour ? 1 : 0);
+    const int zone = m_timeZone->findData(QString::fromStdString(m_options.m_timeZone));
+    m_timeZone->setCurrentIndex(zone >= 0 ? zone : 0);
+}
+
 void CQZOptionDlg::Initialise()
 {
     WriteLog("Initialise", kClass, "Initialise", kLogType, kLogLevelNormal);
@@ -260,6 +302,7 @@ void CQZOptionDlg::Initialise()
     m_scanSlider->setValue(m_options.m_playValue);
     m_scanValue->setText(QString::number(m_options.m_playValue));
     m_saveFolder->setText(QString::fromStdString(m_options.m_saveDirectory));
+    ShowDisplayOptions();
     if (m_startDrive.empty())
         return;
     for (int i = 0; i < static_cast<int>(m_drives.size()); ++i) {
@@ -357,6 +400,7 @@ void CQZOptionDlg::RefreshControls()
     m_scanSlider->setValue(m_options.m_playValue);
     m_scanValue->setText(QString::number(m_options.m_playValue));
     m_saveFolder->setText(QString::fromStdString(m_options.m_saveDirectory));
+    ShowDisplayOptions();
     for (auto& [id, box] : m_valueLists) {
         const ValueList& list = ListOf(id);
         SelectIndex(box, (m_pWorkingData->*list.get)() - list.offset);

@@ -25,6 +25,8 @@ constexpr int kDriveList = 1015;
 constexpr int kFormat = 1018;
 constexpr int kOtherFolder = 1070;
 constexpr int kReadOnlyNote = 1071;
+constexpr int kSpeedUnit = 1072;
+constexpr int kTimeZone = 1073;
 constexpr int kAccTriggerLevel = 1058;
 constexpr int kLanguage = 1030;
 constexpr int kParkingModeSelect = 32796;
@@ -81,6 +83,8 @@ private:
     void FillDriveList();
     void FillValueLists();
     void RefreshControls();
+    void FillTimeZones();
+    void ShowDisplayOptions();
     void LoadDrive(int index);
     void FillDateTime();
     void UpdateFormatButton();
@@ -123,6 +127,8 @@ private:
     QLineEdit* m_saveFolder = nullptr;
     QSlider* m_scanSlider = nullptr;
     QLineEdit* m_scanValue = nullptr;
+    QComboBox* m_speedUnit = nullptr;
+    QComboBox* m_timeZone = nullptr;
     QLabel* m_busyText = nullptr;
     QProgressBar* m_busy = nullptr;
 };
