@@ -52,6 +52,7 @@ inline constexpr QRect kGraphReadOuts{5, 666, 520, 20};
 inline constexpr QRect kMapCoordinates{780, 322, 280, 18};
 // The view buttons beside the times: the front camera alone, the rear alone, both side by side.
 inline constexpr QPoint kViewFront{646, 527};
+inline constexpr QPoint kViewRear{694, 527};
 inline constexpr QPoint kViewBoth{742, 527};
 
 // A slider x for a share (0 to 1) of the position slider's length.
