@@ -44,7 +44,7 @@ inline constexpr QRect kMap{780, 46, 280, 302};
 inline constexpr QRect kList{780, 348, 280, 406};
 inline constexpr QPoint kFilterAll{886, 364};
 inline constexpr QPoint kFilterEvent{934, 364};
-inline constexpr QPoint kFirstListRow{860, 407};  // rows are 13 pixels high
+inline constexpr QPoint kFirstListRow{860, 407};  // inside the first row (it starts at 401)
 // What follows the moment shown besides the times: the G-sensor plot and its X/Y/Z read-outs, the
 // coordinates under the map.
 inline constexpr QRect kGraphPlot{5, 564, 759, 95};
