@@ -147,6 +147,9 @@ inline constexpr int kTimeZoneLabel = 1751;
 inline constexpr int kCameraClock = 1752;
 inline constexpr int kThisComputersZone = 1753;
 inline constexpr int kCameraClockShort = 1754;
+// The map in a window of its own: that window's title, and what its place in the main window says.
+inline constexpr int kMapWindowTitle = 1700;
+inline constexpr int kMapInItsOwnWindow = 1701;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -172,5 +175,6 @@ inline constexpr std::array kUsedStringIds = {
     kReasonNotFound, kReasonNotAFolder, kReasonExists, kReasonIoError, kReasonNameTooLong, kReasonDamaged,
     kReasonSystem, kReasonNoPicture, kReasonNoClipName, kReasonTooLarge,
     kSpeedUnitLabel, kTimeZoneLabel, kCameraClock, kThisComputersZone, kCameraClockShort,
+    kMapWindowTitle, kMapInItsOwnWindow,
 };
 }  // namespace StringId
