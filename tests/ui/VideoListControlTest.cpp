@@ -170,6 +170,16 @@ TEST_F(ListFixture, StartTimesFollowTheClockTheUserChose)
     EXPECT_EQ(Column(pane->List(), 1), (std::vector<QString>{"2012-08-19", "2012-08-19", "2012-08-20"}));
     EXPECT_EQ(Column(pane->List(), 2), (std::vector<QString>{"16:00:00", "20:00:00", "00:00:00"}));
     EXPECT_EQ(pane->List()->headerItem()->text(2), QStringLiteral("Time (UTC)"));
+    SetDisplayUnits({SpeedUnit::KilometresPerHour, std::make_shared<const TimeZone>(*TimeZone::Load("America/New_York"))});
+    pane->ShowTimesOnCurrentClock();
+    EXPECT_EQ(pane->List()->headerItem()->text(2), QStringLiteral("Time (New York)"));
+    EXPECT_EQ(pane->List()->headerItem()->toolTip(2), QStringLiteral("America/New_York"));
+    EXPECT_EQ(Column(pane->List(), 2), (std::vector<QString>{"12:00:00", "16:00:00", "20:00:00"}));
+    // Every date and time stays whole beside the longer header.
+    const QFontMetrics rows(pane->List()->font());
+    EXPECT_GE(pane->List()->columnWidth(1), rows.horizontalAdvance(QStringLiteral("2012-08-19")));
+    SetDisplayUnits(utc);
+    pane->ShowTimesOnCurrentClock();
     EXPECT_EQ(pane->ActiveFilter(), VideoListControl::EventOnly);
     EXPECT_EQ(PlayedRow(pane->List()), 1);
 

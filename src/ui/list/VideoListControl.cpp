@@ -192,7 +192,10 @@ std::array<int, 4> VideoListControl::NeededColumnWidths() const
                                       rows.horizontalAdvance(QStringLiteral("00:00:00")), typeWidth};
     std::array<int, 4> needed{};
     for (int column = 0; column < 4; ++column) {
-        const int title = header.horizontalAdvance(m_list->headerItem()->text(column)) + kHeaderPadding;
+        // The zone after "Time" may be cut short in a narrow list (its tip names it): the dates and times
+        // themselves must stay whole.
+        const QString text = column == 2 ? Text(StringId::kTimeColumn) : m_list->headerItem()->text(column);
+        const int title = header.horizontalAdvance(text) + kHeaderPadding;
         needed[std::size_t(column)] = std::max(cells[std::size_t(column)] + kCellPadding, title);
     }
     return needed;
@@ -218,13 +221,18 @@ std::vector<VideoListControl::Row> VideoListControl::ReadSessionRows() const
 
 void VideoListControl::SetHeaderLabels()
 {
-    // With a zone chosen the time column names it: the camera's clock is the list's usual one.
+    // With a zone chosen the time column names it by its place ("New York"), short enough to leave the
+    // date whole; the header's tip gives the zone's full name. The camera's clock is the list's usual one.
     const DisplayUnits units = CurrentDisplayUnits();
     QString time = Text(StringId::kTimeColumn);
-    if (units.zone)
-        time += QStringLiteral(" (%1)").arg(QString::fromStdString(units.zone->Name()));
+    QString zone;
+    if (units.zone) {
+        zone = QString::fromStdString(units.zone->Name());
+        time += QStringLiteral(" (%1)").arg(zone.section('/', -1).replace('_', ' '));
+    }
     m_list->setHeaderLabels({Text(StringId::kIndexColumn), Text(StringId::kDateColumn), time,
                              Text(StringId::kTypeColumn)});
+    m_list->headerItem()->setToolTip(2, zone);
 }
 
 void VideoListControl::ShowTimesOnCurrentClock()
@@ -248,6 +256,7 @@ void VideoListControl::ShowTimesOnCurrentClock()
         item->setText(2, QString::fromStdString(row->timeText));
     }
     SetHeaderLabels();
+    LayoutColumns();
 }
 
 void VideoListControl::update(int32_t message, MessageParam*)
