@@ -50,6 +50,7 @@ const std::vector<Group>& Skin()
         {Kind::Bitmap, Range(297, 302), {43, 19}, "channel view buttons"},
         {Kind::Bitmap, {128, 130, 134, 136, 138, 139, 140, 142, 145, 146, 147, 149}, {43, 23}, "filter buttons"},
         {Kind::Bitmap, {174}, {124, 38}, "speed panel"},
+        {Kind::Bitmap, {360}, {124, 38}, "speed panel, miles per hour"},
         {Kind::Bitmap, Range(157, 166), {10, 16}, "speed digits"},
         {Kind::Bitmap, {126}, {10, 16}, "unlit speed digit"},
         {Kind::Bitmap, {127}, {6, 16}, "speed decimal point"},
