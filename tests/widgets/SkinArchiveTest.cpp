@@ -66,7 +66,7 @@ const std::vector<Group>& Skin()
         {Kind::Bitmap, {178}, {17, 19}, "scroll bar bottom end"},
         {Kind::Bitmap, {176}, {18, 18}, "scroll bar thumb"},
         {Kind::Bitmap, {310}, {640, 360}, "channel pane idle picture"},
-        {Kind::Png, {103, 268}, {128, 158}, "map status pictures"},
+        {Kind::Png, {103, 268, 269, 270}, {128, 158}, "map status pictures (English, Korean)"},
     };
     return groups;
 }

@@ -6,6 +6,7 @@
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "widgets/CMyBitmapButton.h"
+#include "widgets/LoadText.h"
 #include "widgets/CSkinHeaderCtrl.h"
 #include "widgets/CSkinListCtrl.h"
 #include "widgets/ResourceManager.h"
@@ -67,7 +68,7 @@ QString Text(int stringId)
 }  // namespace
 
 VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
-    : QWidget(parent), m_session(session), m_list(new CSkinListCtrl(this)), m_title(new QLabel(QStringLiteral("Video List"), this))
+    : QWidget(parent), m_session(session), m_list(new CSkinListCtrl(this)), m_title(new QLabel(LoadText(StringId::kVideoListTitle), this))
 {
     setObjectName(QStringLiteral("VideoListControl"));
     setAutoFillBackground(false);
