@@ -190,6 +190,7 @@ inline constexpr int kReportOneCamera = 1652;
 inline constexpr int kReportTwoCameras = 1653;
 inline constexpr int kReportPrinted = 1654;
 inline constexpr int kNotAvailable = 1655;
+inline constexpr int kReportGSensorTrace = 1656;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -222,6 +223,6 @@ inline constexpr std::array kUsedStringIds = {
     kReportMomentInRecording, kReportCameras, kReportStills, kReportFrontCamera, kReportRearCamera,
     kReportNoPicture, kReportPositionSection, kReportMapAsShown, kReportWholeTrack, kReportGSensorSection,
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
-    kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable,
+    kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
 };
 }  // namespace StringId

@@ -95,9 +95,7 @@ CPrintControl::~CPrintControl()
 
 QSize CPrintControl::PlacedSize(QSize picture, QSize box)
 {
-    if (picture.width() <= box.width() && picture.height() <= box.height())
-        return picture;
-    return picture.scaled(box, Qt::KeepAspectRatio);
+    return picture.isEmpty() ? QSize() : picture.scaled(box, Qt::KeepAspectRatio);
 }
 
 QString CPrintControl::SuggestedPdfName()
@@ -254,6 +252,69 @@ void CPrintControl::DrawTrack(QPainter& painter, const QRect& box) const
     painter.restore();
 }
 
+void CPrintControl::DrawGSensorTrace(QPainter& painter, const QRect& box) const
+{
+    painter.save();
+    painter.setPen(QPen(kFrame, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    // Room on the left for the g scale and below for the times.
+    const QRectF plot = QRectF(box).adjusted(44, 10, -10, -26);
+    double range = 2.0;
+    for (const ReportData::GSample& s : m_report.m_gSensorTrace)
+        for (double v : {s.x, s.y, s.z})
+            if (std::isfinite(v))
+                range = std::max(range, std::ceil(std::abs(v)));
+    const double duration = std::max({m_report.m_durationSeconds, m_report.m_gSensorTrace.back().time, 1.0});
+    const auto at = [&](double time, double g) {
+        return QPointF(plot.left() + time / duration * plot.width(), plot.center().y() - g / range * plot.height() / 2);
+    };
+
+    painter.setFont(m_smallFont);
+    painter.setPen(QPen(QColor(215, 215, 215), 1, Qt::DotLine));
+    for (double g : {-range, -range / 2, 0.0, range / 2, range}) {
+        painter.drawLine(at(0, g), at(duration, g));
+        painter.save();
+        painter.setPen(kQuiet);
+        painter.drawText(QRectF(box.left(), at(0, g).y() - 8, 40, 16), kRight, QString::number(g, 'g', 3));
+        painter.restore();
+    }
+    const int step = duration > 120 ? 30 : duration > 40 ? 10 : 5;
+    for (int second = 0; second <= duration; second += step) {
+        painter.drawLine(at(second, range), at(second, -range));
+        painter.save();
+        painter.setPen(kQuiet);
+        painter.drawText(QRectF(at(second, -range).x() - 40, plot.bottom() + 4, 80, 18), kCentred,
+                         QString::asprintf("%02d:%02d", second / 60, second % 60));
+        painter.restore();
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[3] = {QColor(210, 50, 40), QColor(210, 150, 0), QColor(40, 150, 60)};
+    for (int axis = 0; axis < 3; ++axis) {
+        QPolygonF line;
+        for (const ReportData::GSample& s : m_report.m_gSensorTrace) {
+            const double g = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+            if (std::isfinite(g))
+                line << at(s.time, std::clamp(g, -range, range));
+        }
+        painter.setPen(QPen(colours[axis], 1.5));
+        painter.drawPolyline(line);
+        painter.drawText(QRectF(plot.right() - 90 + axis * 30, plot.top(), 26, 16), kCentred,
+                         QString(QChar('X' + axis)));
+    }
+    // The moment as a line, the peak as a triangle over the trace.
+    painter.setPen(QPen(Qt::black, 1.5, Qt::DashLine));
+    painter.drawLine(at(m_report.m_momentSeconds, range), at(m_report.m_momentSeconds, -range));
+    if (m_report.m_peakSeconds) {
+        const QPointF top = at(*m_report.m_peakSeconds, range);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(210, 30, 30));
+        painter.drawPolygon(QPolygonF({top + QPointF(-6, -2), top + QPointF(6, -2), top + QPointF(0, 8)}));
+    }
+    painter.restore();
+}
+
 void CPrintControl::DrawFirstPage(QPainter& painter)
 {
     painter.setFont(m_titleFont);
@@ -296,7 +357,15 @@ void CPrintControl::DrawSecondPage(QPainter& painter)
     top += kMapHeight + kGap;
     top = DrawRows(painter, top, m_report.m_positionRows) + 2 * kGap;
     top = DrawHeading(painter, top, m_sectionFont, LoadText(StringId::kReportGSensorSection));
-    DrawRows(painter, top, m_report.m_gSensorRows);
+    top = DrawRows(painter, top, m_report.m_gSensorRows) + kGap + kLabelHeight;
+    // The trace of the whole recording under its values, as far down as the page allows.
+    const int height = std::min(kMapHeight, ContentHeight() - top - kGap);
+    if (!m_report.m_gSensorTrace.empty() && height > 80) {
+        painter.setFont(m_boldBodyFont);
+        painter.drawText(QRect(kMargin, top - kLabelHeight, width, kLabelHeight), kLeft,
+                         LoadText(StringId::kReportGSensorTrace));
+        DrawGSensorTrace(painter, QRect(kMargin, top, width, height));
+    }
 }
 
 void CPrintControl::PrintPage(QPainter& painter, const PageInfo& info)

@@ -71,8 +71,8 @@ public:
     int CharWidth() const { return m_charWidth; }
     int LineHeight() const { return m_lineHeight; }
     int PageHeight() const { return m_pageHeight; }
-    // The size a picture is drawn at in a box: its own size, or smaller with its shape kept when it does
-    // not fit.
+    // The size a picture is drawn at in a box: as large as the box allows, its shape kept. (A PDF keeps the
+    // picture's own pixels whatever size it is drawn at.)
     static QSize PlacedSize(QSize picture, QSize box);
     // Where the stills go on page 1 (logical units below the header), for tests; valid while a job runs.
     QRect StillBox(int channel) const;
@@ -89,6 +89,7 @@ private:
     // A label above a box that holds the picture fitted (or says there is none).
     void DrawLabelledPicture(QPainter& painter, const QRect& box, const QString& label, const QImage& picture) const;
     void DrawTrack(QPainter& painter, const QRect& box) const;
+    void DrawGSensorTrace(QPainter& painter, const QRect& box) const;
     int ContentHeight() const;  // from below the header to above the footer
 
     ReportData m_report;

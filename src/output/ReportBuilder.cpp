@@ -143,8 +143,17 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
 
     report.m_track.clear();
     report.m_marker.reset();
+    report.m_gSensorTrace.clear();
+    report.m_durationSeconds = recording ? recording->duration : 0;
+    report.m_momentSeconds = t;
+    report.m_peakSeconds = peak ? std::optional<double>(peak->second) : std::nullopt;
     if (!recording)
         return;
+    for (std::size_t i = 0; i < recording->gSensorSamples.size(); ++i) {
+        const GSensorSample& s = recording->gSensorSamples[i];
+        const double time = i < recording->gSensorTimes.size() ? recording->gSensorTimes[i] : double(i);
+        report.m_gSensorTrace.push_back({time, s.x, s.y, s.z});
+    }
     bool inGap = true;
     for (const GpsSample& sample : recording->gpsSamples) {
         if (!HasFix(sample)) {

@@ -33,4 +33,14 @@ struct ReportData {
     // The whole track as (longitude, latitude) points; a gap in the fixes starts a new segment.
     std::vector<std::vector<QPointF>> m_track;
     std::optional<QPointF> m_marker;  // the moment's position, when it had a fix
+
+    // The G-sensor trace of the whole recording: per sample its time (seconds) and X, Y, Z (g); the moment
+    // and the peak on it.
+    struct GSample {
+        double time, x, y, z;
+    };
+    std::vector<GSample> m_gSensorTrace;
+    double m_durationSeconds = 0;
+    double m_momentSeconds = 0;
+    std::optional<double> m_peakSeconds;
 };

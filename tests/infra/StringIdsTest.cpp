@@ -215,6 +215,7 @@ const UsedString kUsedStrings[] = {
     {StringId::kReportTwoCameras, "Front (%1) and rear (%2)", "전방 (%1), 후방 (%2)"},
     {StringId::kReportPrinted, "Printed %1", "인쇄 %1"},
     {StringId::kNotAvailable, "N/A", "없음"},
+    {StringId::kReportGSensorTrace, "The recording's G-sensor trace (dashed: the moment, red: the peak)", "녹화 전체의 충격 센서 값 (점선: 해당 시점, 빨강: 최대 충격)"},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "playback/IGSensorGraph.h"
 #include "playback/PlaybackTestSupport.h"
 #include "recording/AVIFileLoader.h"
+#include "recording/LoadRecording.h"
 #include "support/GroundTruth.h"
 #include "support/SampleCard.h"
 #include "support/TempDir.h"
@@ -89,9 +90,10 @@ protected:
 
     // Plays the recording until both cameras show a picture, then stops following the engine's position
     // so that the report is made at the position the test sets.
-    bool Play(const std::string& path)
+    bool Play(const std::string& path) { return Play(RecordingItems({path})); }
+    bool Play(std::vector<std::unique_ptr<RecordingItem>> items)
     {
-        m_session.SetRecordings(RecordingItems({path}));
+        m_session.SetRecordings(std::move(items));
         auto select = std::make_unique<MessageParam>();
         m_session.Post(VIDEO_INDEX_SELECT, std::move(select));
         m_session.Post(VIDEO_MEDIA_LOAD);
@@ -223,7 +225,12 @@ TEST_F(ReportOfARecording, TheDemoCardsEventInBothLanguages)
     const std::filesystem::path card = dir.path() / "card";
     ASSERT_EQ(RunSampleCard({"card", card.string()}).exitCode, 0);
     const std::string path = (card / "CL_BLACKBOX" / "MP4_EVENT" / "EVT_20120820_153032_F.avi").string();
-    ASSERT_TRUE(Play(path));
+    // As the program lists it: the start and the kind from the file's name.
+    std::string reason;
+    std::vector<std::unique_ptr<RecordingItem>> items;
+    items.push_back(LoadRecording(path, reason));
+    ASSERT_TRUE(items[0]) << reason;
+    ASSERT_TRUE(Play(std::move(items)));
     m_session.position = 0.4f;
     ReportSources sources;
     sources.captureSnapshot = [&](const std::string& name) { pane->CaptureSnapshot(name, ""); };

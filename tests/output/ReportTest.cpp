@@ -113,8 +113,9 @@ TEST(ReportLayout, StillsAreFittedIntoTheirBoxesAboveTheFooter)
                   QColor(Qt::blue));
     }
 
-    // A picture keeps its own size where it fits and its shape where it does not.
-    EXPECT_EQ(CPrintControl::PlacedSize({640, 352}, {760, 400}), QSize(640, 352));
+    // A picture fills its box as far as its shape allows.
+    EXPECT_EQ(CPrintControl::PlacedSize({640, 352}, {760, 400}), QSize(727, 400));
+    EXPECT_EQ(CPrintControl::PlacedSize({320, 180}, {760, 400}), QSize(711, 400));
     EXPECT_EQ(CPrintControl::PlacedSize({1280, 720}, {760, 400}), QSize(711, 400));
     EXPECT_EQ(CPrintControl::PlacedSize({2000, 500}, {680, 360}), QSize(680, 170));
 }
