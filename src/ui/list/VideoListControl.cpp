@@ -55,9 +55,14 @@ constexpr std::array<ButtonLook, 4> kButtonLooks = {{
 }};
 constexpr int kButtonX[4] = {85, 133, 181, 229};
 
+// The buttons carry words: the Korean interface takes their Korean pictures, this far above the English.
+constexpr quint16 kKoreanPictures = 1000;
+
 void Load(CMyBitmapButton* button, const Bitmaps& bitmaps)
 {
-    button->LoadBitmaps(bitmaps.normal, bitmaps.selected, bitmaps.focus, bitmaps.disabled);
+    const quint16 shift = CurrentLanguage() == Language::Korean ? kKoreanPictures : 0;
+    button->LoadBitmaps(bitmaps.normal + shift, bitmaps.selected + shift, bitmaps.focus + shift,
+                        bitmaps.disabled + shift);
 }
 
 QString Text(int stringId)
