@@ -141,6 +141,9 @@ inline constexpr int kReasonSystem = 1349;
 inline constexpr int kReasonNoPicture = 1350;
 inline constexpr int kReasonNoClipName = 1351;
 inline constexpr int kReasonTooLarge = 1352;
+// The map in a window of its own: that window's title, and what its place in the main window says.
+inline constexpr int kMapWindowTitle = 1700;
+inline constexpr int kMapInItsOwnWindow = 1701;
 
 // pane texts: the list's title, the player pane's labels
 inline constexpr int kVideoListTitle = 1600;
@@ -224,5 +227,6 @@ inline constexpr std::array kUsedStringIds = {
     kReportNoPicture, kReportPositionSection, kReportMapAsShown, kReportWholeTrack, kReportGSensorSection,
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
     kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
+    kMapWindowTitle, kMapInItsOwnWindow,
 };
 }  // namespace StringId

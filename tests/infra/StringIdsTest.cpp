@@ -216,6 +216,11 @@ const UsedString kUsedStrings[] = {
     {StringId::kReportPrinted, "Printed %1", "인쇄 %1"},
     {StringId::kNotAvailable, "N/A", "없음"},
     {StringId::kReportGSensorTrace, "The recording's G-sensor trace (dashed: the moment, red: the peak)", "녹화 전체의 충격 센서 값 (점선: 해당 시점, 빨강: 최대 충격)"},
+    // the map in a window of its own
+    {StringId::kMapWindowTitle, "Map - TessaroViewer", "지도 - TessaroViewer"},
+    {StringId::kMapInItsOwnWindow,
+     "The map is in a window of its own.\nPress Ctrl+M or the button above to bring it back here.",
+     "지도는 별도의 창에 열려 있습니다.\nCtrl+M 키나 위의 버튼을 누르면 이곳으로 돌아옵니다."},
 };
 
 }  // namespace
