@@ -5,10 +5,12 @@
 #include "infra/UserFolders.h"
 #include "recording/AVIFileParser.h"
 #include "recording/LittleEndian.h"
+#include "recording/WindowReader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -25,6 +27,8 @@ constexpr uint32_t kAudioRate = 44100;
 constexpr uint32_t kTextRate = 20250;
 
 constexpr int32_t kKeyFrameFlag = 16;
+// The scan reads the movie data through a window of this size.
+constexpr size_t kScanWindow = 256 * 1024;
 constexpr unsigned char kNalSequenceParameterSet = 0x67;
 constexpr unsigned char kNalIdrSlice = 0x65;
 
@@ -32,30 +36,6 @@ int64_t Padded(int64_t size)
 {
     return size + (size & 1);
 }
-
-// Serves the scan's small reads (one chunk header each) from a window of the file: a recording holds
-// hundreds of thousands of chunks, and one system call per chunk would cost more than copying the file.
-class WindowReader {
-public:
-    explicit WindowReader(const FileHandle& file) : m_file(file), m_window(256 * 1024) {}
-
-    // The count bytes at pos (bytes beyond the end of the file read as zero); nullptr on a read error.
-    const unsigned char* Peek(int64_t pos, size_t count)
-    {
-        const int64_t end = pos + static_cast<int64_t>(count);
-        if (m_start < 0 || pos < m_start || end > m_start + static_cast<int64_t>(m_window.size())) {
-            if (!m_file.ReadAt(pos, m_window.data(), m_window.size()))
-                return nullptr;
-            m_start = pos;
-        }
-        return m_window.data() + (pos - m_start);
-    }
-
-private:
-    const FileHandle& m_file;
-    std::vector<unsigned char> m_window;
-    int64_t m_start = -1;
-};
 
 // What lies at a position of the movie data.
 enum class Mark {
@@ -77,8 +57,8 @@ struct Head {
 // Reads the movie data as chunks of the header's streams, looking ahead past damage.
 class ChunkScanner {
 public:
-    ChunkScanner(const FileHandle& file, int64_t fileSize, const AviHeader& header)
-        : m_reader(file), m_fileSize(fileSize)
+    ChunkScanner(const ByteReader& read, int64_t fileSize, const AviHeader& header)
+        : m_reader(read, kScanWindow), m_fileSize(fileSize)
     {
         for (const AviStream& stream : header.streams)
             if (stream.chunkId.size() == 4)
@@ -175,6 +155,22 @@ private:
     int64_t m_fileSize;
     std::vector<std::string> m_ids;
 };
+
+// Copies the first size bytes of a file, piece by piece, and sends each piece on its way to the disk at
+// once: the scan that follows the copy then runs while the disk writes, and the flush that makes the copy
+// safe has little left to wait for. The flush is still what counts; starting the write-back early is a hint.
+bool CopyStartingWriteBack(const FileHandle& from, const FileHandle& to, int64_t size)
+{
+    constexpr int64_t kPiece = int64_t(8) << 20;
+    for (int64_t done = 0; done < size;) {
+        const int64_t piece = std::min(kPiece, size - done);
+        if (!CopyBytes(from, done, to, done, piece))
+            return false;
+        ::sync_file_range(to.Get(), done, piece, SYNC_FILE_RANGE_WRITE);
+        done += piece;
+    }
+    return true;
+}
 
 // Moves count bytes of a file to a lower position (the ranges may overlap).
 bool MoveBytesDown(const FileHandle& file, int64_t from, int64_t to, int64_t count)
@@ -302,19 +298,20 @@ Result AVIFileRecovery::OpenSource(const std::string& path)
         std::memcmp(index, "idx1", 4) == 0 && int64_t(LoadLE32(index + 4)) <= m_sourceSize - movieEnd - 8)
         return Result::Failure(path + " has an index: it is not a recording a power cut left open");
 
-    if (ChunkScanner(m_source, m_sourceSize, m_header).FindChunk(m_header.FirstChunkPos()) < 0)
+    if (ChunkScanner(read, m_sourceSize, m_header).FindChunk(m_header.FirstChunkPos()) < 0)
         return Result::Failure(path + ": no media chunk found in the movie data");
     return Result::Success();
 }
 
-ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEntry&)>& onEntry) const
+ScanTally WalkMovieChunks(const ByteReader& read, int64_t fileSize, const AviHeader& header,
+                          const std::function<bool(const RecoveryEntry&)>& onEntry)
 {
     ScanTally tally;
-    tally.streams.resize(m_header.streams.size());
-    const int64_t base = m_header.MovieFourCCPos();
-    ChunkScanner scanner(m_source, m_sourceSize, m_header);
+    tally.streams.resize(header.streams.size());
+    const int64_t base = header.MovieFourCCPos();
+    ChunkScanner scanner(read, fileSize, header);
     RecoveryEntry entry;
-    int64_t pos = m_header.FirstChunkPos();
+    int64_t pos = header.FirstChunkPos();
     tally.dataEnd = pos;
     // Each header is checked once: the check of a chunk's follower is carried to the follower's own step.
     Head head = scanner.Classify(pos);
@@ -334,7 +331,7 @@ ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEnt
             const int64_t paddedEnd = end + (head.size & 1);
             if (head.mark == Mark::Chunk &&
                 (resume < 0 || scanner.LeadsTo(paddedEnd, resume) || scanner.LeadsTo(end, resume)))
-                next = paddedEnd <= m_sourceSize ? paddedEnd : end;
+                next = paddedEnd <= fileSize ? paddedEnd : end;
         }
         if (next >= 0) {
             entry.id.assign(head.id, 4);
@@ -355,7 +352,7 @@ ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEnt
             // Nothing more to read. Zero fill, a cut last chunk or the end of the file is what a power cut
             // leaves; anything else is movie data that could not be kept.
             if (head.mark == Mark::Unknown) {
-                tally.skippedBytes += m_sourceSize - pos;
+                tally.skippedBytes += fileSize - pos;
                 ++tally.skippedRuns;
             }
             break;
@@ -366,6 +363,13 @@ ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEnt
         head = scanner.Classify(pos);
     }
     return tally;
+}
+
+ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEntry&)>& onEntry) const
+{
+    const FileHandle& source = m_source;
+    return WalkMovieChunks([&source](int64_t pos, unsigned char* out, size_t count) { return source.ReadAt(pos, out, count); },
+                           m_sourceSize, m_header, onEntry);
 }
 
 void AVIFileRecovery::ScanChunks()
@@ -439,7 +443,7 @@ Result AVIFileRecovery::WriteRepairedFile(const std::string& output, const std::
         return opened;
     const FileHandle& out = staged.Handle();
     const std::string writeError = "cannot write " + staged.TemporaryPath().string();
-    if (!CopyBytes(m_source, 0, out, 0, m_sourceSize))
+    if (!CopyStartingWriteBack(m_source, out, m_sourceSize))
         return Result::Failure("cannot copy the recording to " + staged.TemporaryPath().string(), errno);
 
     // The index, written in pieces after the copy as the scan finds the chunks. Where the movie data ends
