@@ -8,6 +8,7 @@
 #include "recording/WindowReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,8 +28,10 @@ constexpr uint32_t kAudioRate = 44100;
 constexpr uint32_t kTextRate = 20250;
 
 constexpr int32_t kKeyFrameFlag = 16;
-// The scan reads the movie data through a window of this size.
-constexpr size_t kScanWindow = 256 * 1024;
+// The scan reads the movie data through a window of this size, or of the file's size when that is
+// smaller (plus room for one chunk header read at its very end).
+constexpr int64_t kScanWindow = 256 * 1024;
+constexpr int64_t kScanHeadBytes = 16;
 constexpr unsigned char kNalSequenceParameterSet = 0x67;
 constexpr unsigned char kNalIdrSlice = 0x65;
 
@@ -58,11 +61,14 @@ struct Head {
 class ChunkScanner {
 public:
     ChunkScanner(const ByteReader& read, int64_t fileSize, const AviHeader& header)
-        : m_reader(read, kScanWindow), m_fileSize(fileSize)
+        : m_reader(read, static_cast<size_t>(std::clamp<int64_t>(fileSize + kScanHeadBytes, kScanHeadBytes, kScanWindow))),
+          m_fileSize(fileSize)
     {
         for (const AviStream& stream : header.streams)
-            if (stream.chunkId.size() == 4)
+            if (stream.chunkId.size() == 4) {
                 m_ids.push_back(stream.chunkId);
+                m_startsAnId[static_cast<unsigned char>(stream.chunkId[0])] = true;
+            }
     }
 
     Head Classify(int64_t pos)
@@ -122,10 +128,17 @@ public:
     int64_t FindChunk(int64_t from)
     {
         for (int64_t pos = from; pos + 8 <= m_fileSize; ++pos) {
-            const unsigned char* first = m_reader.Peek(pos, 13);
-            if (!first)
+            std::size_t available = 0;
+            const unsigned char* bytes = m_reader.Peek(pos, 13, &available);
+            if (!bytes)
                 return -1;
-            if (!StartsAStreamId(*first))
+            // Damage can run long: the bytes that cannot start an id are stepped over inside the window.
+            const int64_t last = std::min<int64_t>(static_cast<int64_t>(available) - 13, m_fileSize - 8 - pos);
+            int64_t skip = 0;
+            while (skip < last && !m_startsAnId[bytes[skip]])
+                ++skip;
+            pos += skip;
+            if (!m_startsAnId[bytes[skip]])
                 continue;
             const Head head = Classify(pos);
             Head follower;
@@ -143,17 +156,11 @@ private:
                 return true;
         return false;
     }
-    bool StartsAStreamId(unsigned char byte) const
-    {
-        for (const std::string& id : m_ids)
-            if (static_cast<unsigned char>(id[0]) == byte)
-                return true;
-        return false;
-    }
 
     WindowReader m_reader;
     int64_t m_fileSize;
     std::vector<std::string> m_ids;
+    std::array<bool, 256> m_startsAnId{};  // by byte: whether one of m_ids starts with it
 };
 
 // Copies the first size bytes of a file, piece by piece, and sends each piece on its way to the disk at

@@ -14,8 +14,9 @@ public:
     WindowReader(ByteReader read, std::size_t windowBytes) : m_read(std::move(read)), m_window(windowBytes) {}
 
     // The count bytes at pos (count at most the window's size; bytes beyond the end of the file read as
-    // zero); nullptr on a read error. Valid until the next call.
-    const unsigned char* Peek(int64_t pos, std::size_t count)
+    // zero); nullptr on a read error. Valid until the next call, and for *available bytes from pos (at
+    // least count) when asked.
+    const unsigned char* Peek(int64_t pos, std::size_t count, std::size_t* available = nullptr)
     {
         const int64_t end = pos + static_cast<int64_t>(count);
         if (m_start < 0 || pos < m_start || end > m_start + static_cast<int64_t>(m_window.size())) {
@@ -25,6 +26,8 @@ public:
             }
             m_start = pos;
         }
+        if (available)
+            *available = m_window.size() - static_cast<std::size_t>(pos - m_start);
         return m_window.data() + (pos - m_start);
     }
 
