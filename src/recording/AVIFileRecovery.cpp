@@ -66,7 +66,7 @@ public:
     {
         for (const AviStream& stream : header.streams)
             if (stream.chunkId.size() == 4) {
-                m_ids.push_back(stream.chunkId);
+                m_ids.push_back(FourBytes(reinterpret_cast<const unsigned char*>(stream.chunkId.data())));
                 m_startsAnId[static_cast<unsigned char>(stream.chunkId[0])] = true;
             }
     }
@@ -85,7 +85,7 @@ public:
         head.size = LoadLE32(bytes + 4);
         head.nal = bytes[12];
         // A frame's data starts with zero bytes too (a start code), so a whole header of zeros is asked for.
-        if (std::all_of(bytes, bytes + 8, [](unsigned char byte) { return byte == 0; }))
+        if (FourBytes(bytes) == 0 && head.size == 0)
             head.mark = Mark::Zero;
         else if (std::memcmp(bytes, "idx1", 4) == 0)
             head.mark = Mark::Index;
@@ -149,17 +149,16 @@ public:
     }
 
 private:
+    // Four bytes as one number, to compare ids at once.
+    static uint32_t FourBytes(const unsigned char* bytes) { return LoadLE32(bytes); }
     bool IsStreamId(const unsigned char* bytes) const
     {
-        for (const std::string& id : m_ids)
-            if (std::memcmp(bytes, id.data(), 4) == 0)
-                return true;
-        return false;
+        return std::find(m_ids.begin(), m_ids.end(), FourBytes(bytes)) != m_ids.end();
     }
 
     WindowReader m_reader;
     int64_t m_fileSize;
-    std::vector<std::string> m_ids;
+    std::vector<uint32_t> m_ids;
     std::array<bool, 256> m_startsAnId{};  // by byte: whether one of m_ids starts with it
 };
 
@@ -458,26 +457,27 @@ Result AVIFileRecovery::WriteRepairedFile(const std::string& output, const std::
     // writes it in its place at once.
     const int64_t provisionalIndexPos = Padded(m_sourceSize);
     int64_t pos = provisionalIndexPos + 8;
-    std::vector<unsigned char> pending;
-    pending.reserve(16 * 4096);
+    std::vector<unsigned char> pending(16 * 4096);
+    size_t filled = 0;
     ScanTally counted;
     counted.streams.resize(m_header.streams.size());
     bool written = true;
     auto flush = [&] {
-        written = written && out.WriteAt(pos, pending.data(), pending.size());
-        pos += static_cast<int64_t>(pending.size());
-        pending.clear();
+        written = written && out.WriteAt(pos, pending.data(), filled);
+        pos += static_cast<int64_t>(filled);
+        filled = 0;
         return written;
     };
     unsigned char field[4];
     ScanTally tally = WalkChunks([&](const RecoveryEntry& entry) {
         Count(counted, entry);
-        pending.insert(pending.end(), entry.id.begin(), entry.id.end());
-        for (int32_t value : {entry.flags, entry.offset, entry.size}) {
-            StoreLE32(field, static_cast<uint32_t>(value));
-            pending.insert(pending.end(), field, field + 4);
-        }
-        return pending.size() < 16 * 4096 || flush();
+        unsigned char* indexEntry = &pending[filled];
+        std::memcpy(indexEntry, entry.id.data(), 4);
+        StoreLE32(indexEntry + 4, static_cast<uint32_t>(entry.flags));
+        StoreLE32(indexEntry + 8, static_cast<uint32_t>(entry.offset));
+        StoreLE32(indexEntry + 12, static_cast<uint32_t>(entry.size));
+        filled += 16;
+        return filled < pending.size() || flush();
     });
     if (!flush())
         return Result::Failure(writeError, errno);
