@@ -7,6 +7,7 @@
 #include "infra/MemoryPolicy.h"
 #include "infra/StringTable.h"
 #include "infra/Version.h"
+#include "widgets/DarkLook.h"
 #include "widgets/QtTranslations.h"
 #include "playback/CFirstChannelVideoPane.h"
 #include "playback/CVideoPlayerPane.h"
@@ -245,6 +246,7 @@ int main(int argc, char* argv[])
     PrepareWebEngineProcess();
     QApplication app(argc, argv);
     NameApplication();
+    UseDarkLook();
     // The window's close ends the program even while the map floats in a window of its own.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -142,6 +142,9 @@ inline constexpr int kReasonSystem = 1349;
 inline constexpr int kReasonNoPicture = 1350;
 inline constexpr int kReasonNoClipName = 1351;
 inline constexpr int kReasonTooLarge = 1352;
+// The map in a window of its own: that window's title, and what its place in the main window says.
+inline constexpr int kMapWindowTitle = 1700;
+inline constexpr int kMapInItsOwnWindow = 1701;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -166,5 +169,6 @@ inline constexpr std::array kUsedStringIds = {
     kStillNotSaved, kClipNotSaved, kReportNotSaved, kReasonNoPermission, kReasonReadOnly, kReasonDiskFull,
     kReasonNotFound, kReasonNotAFolder, kReasonExists, kReasonIoError, kReasonNameTooLong, kReasonDamaged,
     kReasonSystem, kReasonNoPicture, kReasonNoClipName, kReasonTooLarge,
+    kMapWindowTitle, kMapInItsOwnWindow,
 };
 }  // namespace StringId

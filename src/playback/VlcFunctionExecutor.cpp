@@ -211,7 +211,9 @@ int VlcFunctionExecutor::SnapShot(libvlc_media_player_t* player, const char* pat
 void VlcFunctionExecutor::SetAspectRatio(libvlc_media_player_t* player)
 {
     LogCall("libvlc_video_set_aspect_ratio", "Set Aspect Ratio");
-    libvlc_video_set_aspect_ratio(player, "16:9");
+    // No ratio of our own: the engine shows each picture in its own shape, with bars where it does not fill
+    // the pane. A recording is evidence; a 4:3 picture stretched to 16:9 would misstate distances.
+    libvlc_video_set_aspect_ratio(player, nullptr);
 }
 
 void VlcFunctionExecutor::PublishSecondChannelPlayer(libvlc_media_player_t* player)

@@ -103,6 +103,7 @@ public:
     int SetTrack(int trackId);
     // 0 once the engine was asked for the picture; -1 while the player has no video output (no picture yet).
     int SnapShot(libvlc_media_player_t* player, const char* path);
+    // Shows the pictures in their own shape (the engine letterboxes them in the window).
     void SetAspectRatio(libvlc_media_player_t* player);
 
     // The channel-2 pane publishes its player here when it creates it; SetTrack acts on it.

@@ -277,15 +277,17 @@ bool PlaybackSession::GetNextIndex(int32_t& index) const
 }
 
 template <typename Less>
-void PlaybackSession::SortBy(Less less)
+void PlaybackSession::SortBy(Less less, SortOrder order)
 {
     std::lock_guard lock(m_recordingsLock);
     const int32_t current = currentIndex;
     const RecordingItem* playing =
         current >= 0 && size_t(current) < m_recordings.size() ? m_recordings[current].get() : nullptr;
     // Equal keys keep their order, as the list pane's repeated sorts expect.
-    std::stable_sort(m_recordings.begin(), m_recordings.end(),
-                     [&less](const auto& a, const auto& b) { return less(*a, *b); });
+    const bool descending = order == SortOrder::Descending;
+    std::stable_sort(m_recordings.begin(), m_recordings.end(), [&less, descending](const auto& a, const auto& b) {
+        return descending ? less(*b, *a) : less(*a, *b);
+    });
     // The recording being played stays the current one wherever it moved; otherwise the highlight, map,
     // graph and previous/next would follow whichever recording took its old place.
     for (size_t i = 0; playing && i < m_recordings.size(); ++i)
@@ -293,19 +295,19 @@ void PlaybackSession::SortBy(Less less)
             currentIndex = static_cast<int32_t>(i);
 }
 
-void PlaybackSession::SortByDate()
+void PlaybackSession::SortByDate(SortOrder order)
 {
-    SortBy([](const RecordingItem& a, const RecordingItem& b) { return a.dateText < b.dateText; });
+    SortBy([](const RecordingItem& a, const RecordingItem& b) { return a.dateText < b.dateText; }, order);
 }
 
-void PlaybackSession::SortByTime()
+void PlaybackSession::SortByTime(SortOrder order)
 {
-    SortBy([](const RecordingItem& a, const RecordingItem& b) { return a.timeText < b.timeText; });
+    SortBy([](const RecordingItem& a, const RecordingItem& b) { return a.timeText < b.timeText; }, order);
 }
 
-void PlaybackSession::SortByType()
+void PlaybackSession::SortByType(SortOrder order)
 {
-    SortBy([](const RecordingItem& a, const RecordingItem& b) { return a.type < b.type; });
+    SortBy([](const RecordingItem& a, const RecordingItem& b) { return a.type < b.type; }, order);
 }
 
 void PlaybackSession::Renumber()

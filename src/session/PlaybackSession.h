@@ -67,11 +67,12 @@ public:
     bool GetPreviousIndex(int32_t& index) const;
     bool GetNextIndex(int32_t& index) const;
 
-    // Stable ascending sorts; the current recording stays current (currentIndex follows it). The list pane
-    // renumbers afterwards.
-    void SortByDate();
-    void SortByTime();
-    void SortByType();
+    // Stable sorts (recordings with equal keys keep their order either way); the current recording stays
+    // current (currentIndex follows it). The list pane renumbers afterwards.
+    enum class SortOrder { Ascending, Descending };
+    void SortByDate(SortOrder order = SortOrder::Ascending);
+    void SortByTime(SortOrder order = SortOrder::Ascending);
+    void SortByType(SortOrder order = SortOrder::Ascending);
     void Renumber();
 
     // Stops queuing and delivering; the dispatch thread ends at its next check. Closing the main window
@@ -97,7 +98,7 @@ private:
     void DispatchLoop();
     void Deliver(QueuedMessage& queued);
     template <typename Less>
-    void SortBy(Less less);
+    void SortBy(Less less, SortOrder order);
 
     std::atomic<bool> m_running{true};
 

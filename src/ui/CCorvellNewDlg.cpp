@@ -9,6 +9,7 @@
 #include "output/ReportBuilder.h"
 #include "playback/CVideoPlayerPane.h"
 #include "ui/CAbout.h"
+#include "ui/MainLayout.h"
 #include "ui/graph/GyroscopeGraphControl.h"
 #include "ui/list/VideoListControl.h"
 #include "ui/map/GPSMapControl.h"
@@ -307,15 +308,13 @@ void CCorvellNewDlg::RepositionPanes()
     if (m_session.videoAreaMaximized) {
         m_playerPane->setGeometry(L, T, W, H);
     } else {
-        const int mapHeight = H / 3 + 50;
-        const int listHeight = 2 * H / 3 - 99;
-        const QRect mapArea(R - 285, T + 46, 280, mapHeight);
+        const MainLayout layout = MainLayout::Of(client.size());
         if (!m_mapPane->IsFloating())
-            m_mapPane->setGeometry(mapArea);
+            m_mapPane->setGeometry(layout.map);
         else if (GPSMapControl* placeholder = m_mapPane->Placeholder())
-            placeholder->setGeometry(mapArea);
-        m_listPane->setGeometry(R - 285, T + 46 + mapHeight, 280, listHeight);
-        m_playerPane->setGeometry(L + 5, T + 46, W - 295, H - 50);
+            placeholder->setGeometry(layout.map);
+        m_listPane->setGeometry(layout.list);
+        m_playerPane->setGeometry(layout.player);
     }
     const QSize logo = m_logoButton->size();
     const QSize button = m_minimizeButton->size();

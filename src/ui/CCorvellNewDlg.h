@@ -14,6 +14,7 @@
 #include "playback/SessionView.h"
 #include "session/PendingRecordings.h"
 #include "settings/ViewerOptions.h"
+#include "ui/MainLayout.h"
 
 #include <QWidget>
 
@@ -70,7 +71,7 @@ public:
         kMapZoom = 40047,
     };
 
-    static constexpr QSize kInitialSize{1065, 758};
+    static constexpr QSize kInitialSize = MainLayout::kFirstSize;
     // How long after the window shows the map's browser starts when no recording has played by then.
     static constexpr int kMapStartDelayMs = 1500;
     // After playback starts, the web engine waits this long: its processes starting beside the engine's

@@ -18,6 +18,34 @@ CSkinHeaderCtrl::CSkinHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, 
     setHighlightSections(false);
 }
 
+namespace {
+
+// A small filled triangle, point up (ascending) or down (descending), in the text's colour.
+void DrawArrow(QPainter& painter, const QRect& area, Qt::SortOrder order)
+{
+    const QPointF centre = QRectF(area).center();
+    const qreal half = 3.5;
+    const qreal rise = order == Qt::AscendingOrder ? -1.0 : 1.0;
+    const QPointF points[3] = {{centre.x() - half, centre.y() - rise * half / 2},
+                               {centre.x() + half, centre.y() - rise * half / 2},
+                               {centre.x(), centre.y() + rise * half}};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(painter.pen().color());
+    painter.drawPolygon(points, 3);
+    painter.restore();
+}
+
+}  // namespace
+
+QRect CSkinHeaderCtrl::ArrowRect(int column) const
+{
+    if (!isSortIndicatorShown() || column < 0 || column != sortIndicatorSection() || isSectionHidden(column))
+        return {};
+    const int right = sectionViewportPosition(column) + sectionSize(column) - 3;
+    return {right - kArrowWidth + 1, 0, kArrowWidth - 1, kHeight};
+}
+
 QSize CSkinHeaderCtrl::sizeHint() const
 {
     return QSize(QHeaderView::sizeHint().width(), kHeight);
@@ -43,7 +71,12 @@ void CSkinHeaderCtrl::paintEvent(QPaintEvent*)
             painter.drawPixmap(section.left() + 2, 0, m_band, 0, 0, 1, kHeight);
         }
         painter.drawPixmap(section.left() + section.width() - 2, 0, m_end);
-        const QRect textArea = section.adjusted(2, 2, -2, -2);
+        QRect textArea = section.adjusted(2, 2, -2, -2);
+        const QRect arrow = ArrowRect(column);
+        if (!arrow.isEmpty()) {
+            textArea.setRight(arrow.left() - 1);
+            DrawArrow(painter, arrow, sortIndicatorOrder());
+        }
         const QString title = model() ? model()->headerData(column, orientation()).toString() : QString();
         const QString shown = painter.fontMetrics().elidedText(title, Qt::ElideRight, textArea.width());
         painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, shown);

@@ -34,7 +34,8 @@ public:
         plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
         plain.backgroundBrush = Qt::NoBrush;
         plain.palette.setColor(QPalette::Text, colours.text);
-        const QRect textArea = option.rect.adjusted(4, 0, -4, 0);
+        const QRect textArea =
+            option.rect.adjusted(CSkinListCtrl::kCellMargin, 0, -CSkinListCtrl::kCellMargin, 0);
         painter->save();
         painter->setPen(colours.text);
         painter->setFont(plain.font);

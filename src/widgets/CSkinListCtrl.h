@@ -15,6 +15,8 @@ class CSkinListCtrl : public QTreeWidget {
     Q_OBJECT
 public:
     static constexpr int kScrollBarId = 0xFFFF;
+    // The room either side of a cell's text.
+    static constexpr int kCellMargin = 3;
     // Set (true) on column 0 of a row whose recording cannot be played, and of the line under it that
     // says why: they are drawn in the warning colour. Such a line is a child of its row, spans the
     // columns and takes the row's background.

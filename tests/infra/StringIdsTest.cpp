@@ -169,6 +169,11 @@ const UsedString kUsedStrings[] = {
     {StringId::kReasonNoClipName,
      "No name could be made for the clip: the recording's name does not end in \".avi\" or \".mp4\".", nullptr},
     {StringId::kReasonTooLarge, "The file is too large for this disk.", nullptr},
+    // the map in a window of its own
+    {StringId::kMapWindowTitle, "Map - TessaroViewer", "지도 - TessaroViewer"},
+    {StringId::kMapInItsOwnWindow,
+     "The map is in a window of its own.\nPress Ctrl+M or the button above to bring it back here.",
+     "지도는 별도의 창에 열려 있습니다.\nCtrl+M 키나 위의 버튼을 누르면 이곳으로 돌아옵니다."},
 };
 
 }  // namespace

@@ -44,7 +44,7 @@ inline constexpr QRect kMap{780, 46, 280, 302};
 inline constexpr QRect kList{780, 348, 280, 406};
 inline constexpr QPoint kFilterAll{886, 364};
 inline constexpr QPoint kFilterEvent{934, 364};
-inline constexpr QPoint kFirstListRow{860, 407};  // rows are 13 pixels high
+inline constexpr QPoint kFirstListRow{860, 407};  // inside the first row (it starts at 401)
 // What follows the moment shown besides the times: the G-sensor plot and its X/Y/Z read-outs, the
 // coordinates under the map.
 inline constexpr QRect kGraphPlot{5, 564, 759, 95};
@@ -52,6 +52,7 @@ inline constexpr QRect kGraphReadOuts{5, 666, 520, 20};
 inline constexpr QRect kMapCoordinates{780, 322, 280, 18};
 // The view buttons beside the times: the front camera alone, the rear alone, both side by side.
 inline constexpr QPoint kViewFront{646, 527};
+inline constexpr QPoint kViewRear{694, 527};
 inline constexpr QPoint kViewBoth{742, 527};
 
 // A slider x for a share (0 to 1) of the position slider's length.

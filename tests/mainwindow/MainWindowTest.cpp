@@ -82,7 +82,10 @@ TEST_F(MainWindow, PanesAndButtonsAreLaidOutFromTheWindowSize)
     };
     const Case cases[] = {
         {{1065, 758}, {5, 46, 770, 708}, {780, 46, 280, 302}, {780, 348, 280, 406}},
-        {{1400, 900}, {5, 46, 1105, 850}, {1115, 46, 280, 350}, {1115, 396, 280, 501}},
+        // Wider: the right column takes three tenths of the extra width, the video area the rest.
+        {{1400, 900}, {5, 46, 1005, 850}, {1015, 46, 380, 350}, {1015, 396, 380, 501}},
+        // Maximized on a 1920 x 1080 screen: the map and the list grow with the column.
+        {{1920, 1080}, {5, 46, 1369, 1030}, {1379, 46, 536, 410}, {1379, 456, 536, 621}},
         // Below the minimum the window stays at the minimum.
         {{800, 600}, {5, 46, 770, 708}, {780, 46, 280, 302}, {780, 348, 280, 406}},
     };
@@ -117,7 +120,7 @@ TEST_F(MainWindow, PanesAndButtonsAreLaidOutFromTheWindowSize)
     EXPECT_FALSE(session.videoAreaMaximized);
     EXPECT_TRUE(window->MapPane()->isVisible());
     EXPECT_TRUE(window->ListPane()->isVisible());
-    EXPECT_EQ(window->PlayerPane()->geometry(), QRect(5, 46, 905, 750));
+    EXPECT_EQ(window->PlayerPane()->geometry(), QRect(5, 46, 865, 750));
     // Alt+Enter toggles, the player pane's own button comes back.
     window->OnCommand(CCorvellNewDlg::kToggleVideoArea);
     EXPECT_TRUE(session.videoAreaMaximized);

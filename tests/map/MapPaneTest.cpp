@@ -368,7 +368,6 @@ TEST_F(MapPane, PopsOutAndDocksKeepingItsPage)
     EXPECT_FALSE(placeholder->isVisible());
 
     LogCapture log(dir.path());
-    const QPoint origin = pane->mapToGlobal(QPoint(0, 0));
     QTest::mouseClick(pane->PopupButton(), Qt::LeftButton);
     EXPECT_EQ(log.Count("GPSMapControl", "OnBnClickedPopup", "Popup Click"), 1);
     EXPECT_EQ(log.Count("GPSMapControl", "OnBnClickedPopup", "Popup end"), 1);
@@ -377,12 +376,20 @@ TEST_F(MapPane, PopsOutAndDocksKeepingItsPage)
     EXPECT_TRUE(pane->isWindow());
     EXPECT_TRUE(pane->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(pane->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(pane->geometry(), QRect(origin + QPoint(10, 10), QSize(300, 400)));
+    // Beside the main window (1024 wide at the screen's corner), level with the docked map, at its first
+    // size; titled after what it shows.
+    EXPECT_EQ(pane->geometry(), QRect(1024 + GPSMapControl::kFloatingGap, 46, 480, 520));
     EXPECT_EQ(pane->minimumSize(), QSize(300, 400));
+    EXPECT_EQ(pane->windowTitle(), "Map - TessaroViewer");
     EXPECT_EQ(pane->PopupButton()->text(), "Zoom out");
+    // Its place in the main window says where the map went and how to bring it back, with a live button.
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_EQ(placeholder->geometry(), GPSMapControl::DockedGeometry(m_window.size()));
-    EXPECT_FALSE(placeholder->PopupButton()->isEnabled());
+    EXPECT_TRUE(placeholder->PopupButton()->isEnabled());
+    ASSERT_NE(placeholder->AwayNote(), nullptr);
+    EXPECT_TRUE(placeholder->AwayNote()->isVisible());
+    EXPECT_TRUE(placeholder->AwayNote()->text().contains("Ctrl+M"));
+    EXPECT_EQ(pane->AwayNote(), nullptr);
 
     // The stand-in does not listen: positions change the floating pane only.
     PostPosition(0.6f);
@@ -405,15 +412,15 @@ TEST_F(MapPane, PopsOutAndDocksKeepingItsPage)
     WindowMouse::Move(pane, {170, 50});
     WindowMouse::Release(pane, pane->mapFromGlobal(grabbedAt));  // the mouse stays put
     EXPECT_EQ(pane->pos(), before + QPoint(20, 30));
-    WindowMouse::Press(pane, {295, 395});
-    WindowMouse::Move(pane, {345, 455});
-    WindowMouse::Release(pane, {345, 455});
-    EXPECT_EQ(pane->size(), QSize(350, 460));
+    WindowMouse::Press(pane, {475, 515});
+    WindowMouse::Move(pane, {525, 575});
+    WindowMouse::Release(pane, {525, 575});
+    EXPECT_EQ(pane->size(), QSize(530, 580));
     // The right edge beside the header (the browser covers it lower down).
-    WindowMouse::Press(pane, {345, 20});
+    WindowMouse::Press(pane, {525, 20});
     WindowMouse::Move(pane, {100, 20});
     WindowMouse::Release(pane, {100, 20});
-    EXPECT_EQ(pane->size(), QSize(300, 460));
+    EXPECT_EQ(pane->size(), QSize(300, 580));
 
     // Docked again at the main window's size of now.
     m_window.resize(1200, 900);
@@ -422,13 +429,45 @@ TEST_F(MapPane, PopsOutAndDocksKeepingItsPage)
     EXPECT_FALSE(pane->IsFloating());
     EXPECT_FALSE(pane->isWindow());
     EXPECT_EQ(pane->parentWidget(), &m_window);
-    EXPECT_EQ(pane->geometry(), QRect(1200 - 285, 46, 280, 900 / 3 + 50));
+    EXPECT_EQ(pane->geometry(), QRect(875, 46, 320, 900 / 3 + 50));
     EXPECT_FALSE(placeholder->isVisible());
     EXPECT_EQ(pane->PopupButton()->text(), "Zoom in");
+
+    // Out again, and back with the stand-in's button.
+    QTest::mouseClick(pane->PopupButton(), Qt::LeftButton);
+    ASSERT_TRUE(pane->IsFloating());
+    QTest::mouseClick(placeholder->PopupButton(), Qt::LeftButton);
+    EXPECT_FALSE(pane->IsFloating());
+    EXPECT_EQ(pane->parentWidget(), &m_window);
+    EXPECT_FALSE(placeholder->isVisible());
     Settle();
     EXPECT_EQ(loads->count(), 1);
     EXPECT_TRUE(pane->Page()->IsLoaded());
     EXPECT_TRUE(MarkerPosition(*pane) || !marker);
+}
+
+// The floating map opens beside the main window where there is room, else over the docked map's place,
+// and always whole on the screen.
+TEST(MapWindowPlace, BesideTheMainWindowAndOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const struct {
+        QRect mainWindow, docked, expected;
+        const char* what;
+    } cases[] = {
+        {{0, 0, 1065, 758}, {780, 46, 280, 302}, {1069, 46, 480, 520}, "room on the right"},
+        {{700, 100, 1065, 758}, {1480, 146, 280, 302}, {216, 146, 480, 520}, "room on the left only"},
+        {{1600, 600, 300, 300}, {1600, 650, 280, 200}, {1116, 560, 480, 520}, "kept above the screen's bottom"},
+        {{0, 0, 1700, 900}, {1415, 46, 280, 302}, {1415, 46, 300, 400}, "narrow room: over the map"},
+        {{0, 0, 1920, 1080}, {1379, 46, 536, 410}, {1379, 46, 536, 410}, "maximized: over the map's place"},
+        {{1500, 0, 1065, 758}, {2280, 46, 280, 302}, {1016, 46, 480, 520}, "partly off screen: to its left"},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = GPSMapControl::FloatingGeometry(c.mainWindow, c.docked, screen);
+        EXPECT_EQ(placed, c.expected) << c.what;
+        EXPECT_TRUE(screen.contains(placed)) << c.what;
+        EXPECT_GE(placed.width(), GPSMapControl::kFloatingSize.width()) << c.what;
+    }
 }
 
 // Catches the addresses the program hands to the desktop's browser.

@@ -537,4 +537,51 @@ TEST_F(ChannelPanes, BothCamerasAreDrawnInsideThePanesAndNoWindowOfTheEngineAppe
     EXPECT_GT(rearColours, 50);
 }
 
+// A picture keeps its shape: a 4:3 rear camera in a pane of another shape is shown 4:3, with black bars
+// where it does not fill the pane, never stretched to the pane or to 16:9.
+TEST_F(ChannelPanes, A43PictureIsShownInItsOwnShapeWithBars)
+{
+    m_window.resize(1100, 560);  // panes about 548 x 560: neither 4:3 nor 16:9
+    QCoreApplication::processEvents();
+    const std::string path = MakeRecording(
+        dir.path(), {"--seconds", "5", "--channels", "2", "--rear-size", "480x360"}, "REC_20120820_153012_F.avi");
+    Open({path});
+    ASSERT_TRUE(WaitFor(VIDEO_PLAYING));
+    ASSERT_TRUE(WaitForRearPicture());
+
+    // The part of the pane that is not black: the picture as shown.
+    const auto shownPicture = [](const QImage& screen, QWidget* surface) {
+        const QImage pane = screen.copy(QRect(surface->mapToGlobal(QPoint(0, 0)), surface->size()));
+        QRect shown;
+        for (int y = 0; y < pane.height(); ++y)
+            for (int x = 0; x < pane.width(); ++x) {
+                const QRgb pixel = pane.pixel(x, y);
+                if (std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) > 48)
+                    shown |= QRect(x, y, 1, 1);
+            }
+        return shown;
+    };
+    QRect shown;
+    (void)QTest::qWaitFor(
+        [&] {
+            const ProgramRun shot = RunProgram({"import", "-window", "root", TESSARO_PANES_SCREENSHOT});
+            const QImage screen(TESSARO_PANES_SCREENSHOT);
+            if (shot.exitCode != 0 || screen.isNull())
+                return false;
+            shown = shownPicture(screen, second->VideoSurface());
+            // The whole picture is there once it spans the pane one way.
+            return shown.width() >= second->VideoSurface()->width() - 2 ||
+                   shown.height() >= second->VideoSurface()->height() - 2;
+        },
+        kWaitMs);
+    ASSERT_FALSE(shown.isEmpty());
+    const QSize pane = second->VideoSurface()->size();
+    const double ratio = double(shown.width()) / shown.height();
+    EXPECT_NEAR(ratio, 4.0 / 3.0, 0.05) << shown.width() << "x" << shown.height() << " in a pane of "
+                                        << pane.width() << "x" << pane.height();
+    // It fills the pane's width and leaves bars above and below.
+    EXPECT_GE(shown.width(), pane.width() - 2);
+    EXPECT_LT(shown.height(), pane.height() - 40);
+}
+
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(VlcWrappers, EachLogsItsEntryPointThenCallsItAndHandsTheResultBack)
         {"libvlc_video_take_snapshot", "Snap Shot",
          [&] { adapter.SnapShot(player, "/tmp/still.png"); return 0L; }, "take_snapshot 17 0 /tmp/still.png 0 0", 0},
         {"libvlc_video_set_aspect_ratio", "Set Aspect Ratio",
-         [&] { adapter.SetAspectRatio(player); return 0L; }, "set_aspect_ratio 17 16:9", 0},
+         [&] { adapter.SetAspectRatio(player); return 0L; }, "set_aspect_ratio 17 (the picture's own)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entryPoint);

@@ -119,7 +119,7 @@ TEST(SessionNavigation, NoNeighbourOnceTheListIsClearedUnderTheCurrentIndex)
     EXPECT_EQ(session.GetCurrentRecording(), nullptr);
 }
 
-TEST(SessionRecordings, SortsAreStableAndAscendingAndRenumberFollowsTheOrder)
+TEST(SessionRecordings, SortsAreStableEitherWayAndRenumberFollowsTheOrder)
 {
     PlaybackSession session;
     auto list = [] {
@@ -131,18 +131,27 @@ TEST(SessionRecordings, SortsAreStableAndAscendingAndRenumberFollowsTheOrder)
         items.push_back(Item(3, 19, 23, 59, 59, "E"));
         return items;
     };
-
-    session.SetRecordings(list());
-    session.SortByTime();
-    EXPECT_EQ(Names(session), (std::vector<std::string>{"C", "A", "D", "B", "E"})) << "time of day alone";
-
-    session.SetRecordings(list());
-    session.SortByDate();
-    EXPECT_EQ(Names(session), (std::vector<std::string>{"E", "B", "C", "A", "D"}));
-
-    session.SetRecordings(list());
-    session.SortByType();
-    EXPECT_EQ(Names(session), (std::vector<std::string>{"B", "D", "A", "E", "C"}));
+    using Order = PlaybackSession::SortOrder;
+    using Sort = void (PlaybackSession::*)(Order);
+    const struct {
+        Sort sort;
+        Order order;
+        std::vector<std::string> names;
+        const char* what;
+    } cases[] = {
+        {&PlaybackSession::SortByTime, Order::Ascending, {"C", "A", "D", "B", "E"}, "time of day alone"},
+        {&PlaybackSession::SortByTime, Order::Descending, {"E", "B", "A", "D", "C"}, "time, latest first"},
+        {&PlaybackSession::SortByDate, Order::Ascending, {"E", "B", "C", "A", "D"}, "date"},
+        // Equal keys keep the list's order in both directions (B before C, A before D).
+        {&PlaybackSession::SortByDate, Order::Descending, {"A", "D", "B", "C", "E"}, "date, latest first"},
+        {&PlaybackSession::SortByType, Order::Ascending, {"B", "D", "A", "E", "C"}, "type"},
+        {&PlaybackSession::SortByType, Order::Descending, {"C", "E", "A", "B", "D"}, "type, reversed"},
+    };
+    for (const auto& c : cases) {
+        session.SetRecordings(list());
+        (session.*c.sort)(c.order);
+        EXPECT_EQ(Names(session), c.names) << c.what;
+    }
 
     session.Renumber();
     std::vector<int32_t> numbers;

@@ -16,8 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <numeric>
+
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
 #include <QKeySequence>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,9 +108,6 @@ struct ListFixture : ::testing::Test {
 TEST_F(ListFixture, LayoutAndColumnsBeforeTheFirstList)
 {
     EXPECT_EQ(pane->List()->geometry(), QRect(1, 35, 281, 368));
-    EXPECT_EQ(VideoListControl::ColumnWidths(281), (std::vector<int>{34, 69, 57, 69}));
-    for (int column = 0; column < 4; ++column)
-        EXPECT_EQ(pane->List()->columnWidth(column), VideoListControl::ColumnWidths(281)[column]);
     EXPECT_EQ(pane->List()->headerItem()->text(0), QStringLiteral("Index"));
     EXPECT_EQ(pane->List()->headerItem()->text(3), QStringLiteral("Type"));
     EXPECT_EQ(pane->List()->Header()->sectionResizeMode(0), QHeaderView::Fixed);
@@ -202,6 +207,137 @@ TEST_F(ListFixture, HeaderClicksSortTheSessionKeepTheFilterAndThePlayedRecording
     EXPECT_EQ(pane->CurrentNumber(), 8);
     EXPECT_EQ(pane->CurrentRow(), 2);
     EXPECT_EQ(PlayedRow(pane->List()), 2);
+    CSkinHeaderCtrl* header = pane->List()->Header();
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // "Date" again: the order reverses (equal dates keep their order), and so does the arrow.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(1) + 5, 5));
+    names.clear();
+    for (RecordingItem* item : session.GetRecordings())
+        names.push_back(item->fileName);
+    EXPECT_EQ(names, (std::vector<std::string>{"rec7", "rec9", "rec11", "rec1", "rec2", "rec3", "rec4", "rec5",
+                                               "rec6", "rec8", "rec10", "rec12"}));
+    EXPECT_EQ(pane->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"5", "9", "11"}));
+    EXPECT_EQ(session.GetCurrentRecording()->fileName, "rec10");
+    EXPECT_EQ(PlayedRow(pane->List()), 2);
+
+    // The arrow is drawn in the sorted column only: light pixels at its place, none at another column's.
+    const QImage headerShot = Shot(*header);
+    const auto lightIn = [&](const QRect& area) {
+        int light = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                light += qGray(headerShot.pixel(x, y)) > 150;
+        return light;
+    };
+    const QRect arrow = header->ArrowRect(1);
+    ASSERT_FALSE(arrow.isEmpty());
+    EXPECT_GT(lightIn(arrow), 6);
+    EXPECT_TRUE(header->ArrowRect(2).isEmpty());
+    EXPECT_EQ(lightIn(arrow.translated(header->sectionPosition(2) - header->sectionPosition(1), 0)), 0);
+
+    // Another column starts ascending again.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(2) + 5, 5));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+// The played row is brought into view as recordings start, but not while the user scrolls the table or
+// presses in it: a double-click aimed at a row must land on that row.
+TEST_F(ListFixture, ThePlayedRowIsFollowedOnlyWhileTheUserLeavesTheTableAlone)
+{
+    std::vector<std::unique_ptr<RecordingItem>> list;
+    for (int i = 0; i < 60; ++i)
+        list.push_back(MadeUpRecording(Always, 20, i % 24, "rec" + std::to_string(i + 1)));
+    CFileLoader::RenumberRecordings(list);
+    Open(std::move(list));
+    QCursor::setPos(window.mapToGlobal(QPoint(window.width() + 300, window.height() + 300)));
+    QCoreApplication::processEvents();
+    QScrollBar* position = pane->List()->verticalScrollBar();
+    const auto rowInView = [&](int row) {
+        const QRect rect = pane->List()->visualItemRect(pane->List()->topLevelItem(row));
+        return pane->List()->viewport()->rect().contains(rect);
+    };
+
+    // Left alone, the table follows.
+    Play(40);
+    EXPECT_TRUE(rowInView(40));
+
+    // The user scrolls with the wheel; the next recording starts: the table stays where the user put it.
+    const QPoint inside = pane->List()->viewport()->rect().center();
+    QWheelEvent wheel(inside, pane->List()->viewport()->mapToGlobal(inside), {}, {0, 120 * 5}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane->List()->viewport(), &wheel);
+    const int scrolled = position->value();
+    ASSERT_FALSE(rowInView(41));
+    EXPECT_TRUE(pane->IsUserInTable());
+    Play(41);
+    EXPECT_EQ(position->value(), scrolled);
+    EXPECT_EQ(pane->CurrentRow(), 41) << "the played row is still the one highlighted";
+
+    // Once the user has left it alone a while, it follows again.
+    QTest::qWait(VideoListControl::kHandsOffMs + 300);
+    EXPECT_FALSE(pane->IsUserInTable());
+    Play(42);
+    EXPECT_TRUE(rowInView(42));
+
+    // A press on a row (selecting it) counts as working in the table too.
+    QTest::mousePress(pane->List()->viewport(), Qt::LeftButton, {}, QPoint(20, 30));
+    QTest::mouseRelease(pane->List()->viewport(), Qt::LeftButton, {}, QPoint(20, 30));
+    const int pressedAt = position->value();
+    Play(5);
+    EXPECT_EQ(position->value(), pressedAt);
+    EXPECT_FALSE(rowInView(5));
+}
+
+// The columns: each at least what it needs, the rest shared out, and together exactly the visible width.
+TEST(VideoListColumns, FillTheVisibleWidthAndGiveEachColumnWhatItNeeds)
+{
+    const struct {
+        int width;
+        std::array<int, 4> needed;
+        std::vector<int> widths;
+    } cases[] = {
+        {259, {40, 80, 66, 60}, {41, 83, 69, 66}},      // 13 spare: 15/30/25/30 hundredths, the rest last
+        {500, {40, 80, 66, 60}, {78, 156, 129, 137}},   // a wider pane shares out more
+        {259, {0, 0, 0, 0}, {38, 77, 64, 80}},          // nothing measured: the shares alone
+        {200, {60, 90, 70, 60}, {42, 64, 50, 44}},      // the needs do not fit: each gives up its part
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> widths = VideoListControl::ColumnWidths(c.width, c.needed);
+        EXPECT_EQ(widths, c.widths) << c.width;
+        EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.width) << c.width;
+    }
+}
+
+// At any pane width the last column ends where the scroll bar starts, and no date, time or kind is cut
+// short in the font the table draws with.
+TEST_F(ListFixture, ColumnsReachTheScrollBarAndHoldTheirTextsWhole)
+{
+    Open(TwelveRecordings());
+    for (const int width : {280, 380, 536}) {
+        window.resize(width, 600);
+        pane->setGeometry(0, 0, width, 600);
+        QCoreApplication::processEvents();
+        const CSkinListCtrl* list = pane->List();
+        int columnsEnd = 0;
+        for (int column = 0; column < 4; ++column)
+            columnsEnd += list->columnWidth(column);
+        EXPECT_EQ(list->x() + columnsEnd, list->ScrollBar()->x()) << width;
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            for (int column = 0; column < 4; ++column) {
+                const QString text = list->topLevelItem(row)->text(column);
+                EXPECT_LE(metrics.horizontalAdvance(text) + 2 * CSkinListCtrl::kCellMargin, list->columnWidth(column))
+                    << text.toStdString();
+            }
+    }
+    // The rows are in the program's own font, not a smaller one of the table's.
+    EXPECT_EQ(pane->List()->font().pixelSize(), QApplication::font().pixelSize());
+    EXPECT_EQ(pane->List()->font().pointSizeF(), QApplication::font().pointSizeF());
 }
 
 TEST_F(ListFixture, DoubleClickPlaysTheRecordingOfItsNumber)

@@ -12,6 +12,7 @@
 #include "widgets/SkinIds.h"
 #include "widgets/SkinFont.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,10 +80,9 @@ VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
     m_title->setAttribute(Qt::WA_TranslucentBackground);
 
     m_list->setObjectName(QStringLiteral("list%1").arg(kListId));
-    // The columns are narrow (69 pixels for a date): a small, narrow face keeps "2012-08-20" whole.
-    QFont rows = SkinFont(QStringLiteral("Tahoma"), 13);
-    rows.setStretch(QFont::Condensed);
-    m_list->setFont(rows);
+    // The rows are in the face and size of the program's other texts (menus, dialogs); the columns are
+    // laid out to hold them whole.
+    m_list->setFont(QApplication::font());
     m_list->setColumnCount(4);
     m_list->setHeaderLabels({Text(StringId::kIndexColumn), Text(StringId::kDateColumn), Text(StringId::kTimeColumn),
                              Text(StringId::kTypeColumn)});
@@ -94,6 +94,8 @@ VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
     m_list->Header()->setSectionsClickable(true);
     m_list->Header()->setStretchLastSection(false);
     m_list->Header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_list->Header()->setSortIndicatorShown(true);
+    m_list->Header()->setSortIndicator(-1, Qt::AscendingOrder);  // no arrow before the first sort
     m_list->Init();
     m_list->m_currentNumber = 0;
 
@@ -123,6 +125,8 @@ VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
     // Empty space in the table is not an item: a double-click there reaches OnNMDblclkVideolist as -1.
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
+    // Scrolling with the skinned scroll bar is working in the table too.
+    m_list->ScrollBar()->installEventFilter(this);
 
     resize(sizeHint());
     m_listening = {session, *this};
@@ -145,10 +149,59 @@ CMyBitmapButton* VideoListControl::FilterButton(Filter filter) const
     return nullptr;
 }
 
-std::vector<int> VideoListControl::ColumnWidths(int tableWidth)
+std::vector<int> VideoListControl::ColumnWidths(int visibleWidth, const std::array<int, 4>& needed)
 {
-    const int u = (tableWidth - 50) / 10;
-    return {int(u * 1.5), u * 3, int(u * 2.5), u * 3};
+    // Shares in tenths: number, date, time, type.
+    constexpr std::array<int, 4> kShares = {15, 30, 25, 30};
+    constexpr int kAllShares = 100;
+    int neededTotal = 0;
+    for (int need : needed)
+        neededTotal += need;
+    std::vector<int> widths(4);
+    int given = 0;
+    for (std::size_t column = 0; column < 3; ++column) {
+        if (neededTotal == 0)
+            widths[column] = visibleWidth * kShares[column] / kAllShares;
+        else if (neededTotal <= visibleWidth)
+            widths[column] = needed[column] + (visibleWidth - neededTotal) * kShares[column] / kAllShares;
+        else
+            widths[column] = needed[column] * visibleWidth / neededTotal;  // each gives up its part
+        given += widths[column];
+    }
+    // The last column takes what rounding left, so that the columns end at the scroll bar.
+    widths[3] = std::max(0, visibleWidth - given);
+    return widths;
+}
+
+std::array<int, 4> VideoListControl::NeededColumnWidths() const
+{
+    // The delegate leaves a margin either side of a cell's text; the header 2, and its arrow.
+    constexpr int kCellPadding = 2 * CSkinListCtrl::kCellMargin;
+    constexpr int kHeaderPadding = 4 + CSkinHeaderCtrl::kArrowWidth;
+    const QFontMetrics rows(m_list->font());
+    const QFontMetrics header(m_list->Header()->font());
+    QStringList types = {Text(StringId::kUnreadableLabel)};
+    for (int type : {Event, Always, Parking, ParkingMotion})
+        types.push_back(QString::fromStdString(GetRecordingTypeLabel(type)));
+    int typeWidth = 0;
+    for (const QString& type : types)
+        typeWidth = std::max(typeWidth, rows.horizontalAdvance(type));
+    const std::array<int, 4> cells = {rows.horizontalAdvance(QStringLiteral("0000")),
+                                      rows.horizontalAdvance(QStringLiteral("0000-00-00")),
+                                      rows.horizontalAdvance(QStringLiteral("00:00:00")), typeWidth};
+    std::array<int, 4> needed{};
+    for (int column = 0; column < 4; ++column) {
+        const int title = header.horizontalAdvance(m_list->headerItem()->text(column)) + kHeaderPadding;
+        needed[std::size_t(column)] = std::max(cells[std::size_t(column)] + kCellPadding, title);
+    }
+    return needed;
+}
+
+void VideoListControl::LayoutColumns()
+{
+    const std::vector<int> widths = ColumnWidths(VisibleTableWidth(width()), NeededColumnWidths());
+    for (int column = 0; column < 4; ++column)
+        m_list->setColumnWidth(column, widths[std::size_t(column)]);
 }
 
 std::vector<VideoListControl::Row> VideoListControl::ReadSessionRows() const
@@ -339,14 +392,23 @@ void VideoListControl::OnNMDblclkVideolist(int row)
 
 void VideoListControl::OnHeaderClicked(int column)
 {
-    if (column <= 0)
+    // The numbers follow the order, so there is nothing to sort them by.
+    if (column <= 0 || column > 3)
         return;
+    // A second click on the same column reverses its order.
+    m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                               : Qt::AscendingOrder;
+    m_sortColumn = column;
+    m_list->Header()->setSortIndicator(m_sortColumn, m_sortOrder);
+    const PlaybackSession::SortOrder order = m_sortOrder == Qt::AscendingOrder
+                                                 ? PlaybackSession::SortOrder::Ascending
+                                                 : PlaybackSession::SortOrder::Descending;
     if (column == 1)
-        m_session.SortByDate();
+        m_session.SortByDate(order);
     else if (column == 2)
-        m_session.SortByTime();
-    else if (column == 3)
-        m_session.SortByType();
+        m_session.SortByTime(order);
+    else
+        m_session.SortByType(order);
     m_session.Renumber();
     SplitByType(ReadSessionRows());
     // The played recording keeps playing under its new number.
@@ -369,9 +431,21 @@ void VideoListControl::ShowPlayed(int number)
     m_list->m_currentNumber = number;
     // The table shows the active filter's rows, whatever the session's filter says after a new list.
     m_currentRow = RowOfNumber(number, m_activeFilter);
-    if (m_currentRow >= 0)
+    // While the user works in the table, it stays where the user put it.
+    if (m_currentRow >= 0 && !IsUserInTable())
         m_list->scrollToItem(m_list->topLevelItem(m_currentRow));
     m_list->viewport()->update();
+}
+
+bool VideoListControl::IsUserInTable() const
+{
+    const bool touchedLately = m_userInTable.isValid() && m_userInTable.elapsed() < kHandsOffMs;
+    return touchedLately || m_list->viewport()->underMouse() || m_list->ScrollBar()->underMouse();
+}
+
+void VideoListControl::NoteUserInTable()
+{
+    m_userInTable.start();
 }
 
 void VideoListControl::Empty()
@@ -403,13 +477,11 @@ void VideoListControl::resizeEvent(QResizeEvent*)
     for (int f = All; f <= ParkingOnly; ++f)
         FilterButton(Filter(f))->setGeometry(kButtonX[f], 5, 43, 23);
     m_list->setGeometry(1, 35, w + 1, h - 38);
-    const std::vector<int> widths = ColumnWidths(m_list->width());
-    for (int column = 0; column < 4; ++column)
-        m_list->setColumnWidth(column, widths[column]);
+    LayoutColumns();
     m_list->PositionScrollBar();
     // The table's own scroll bars never show; the skinned one stands in.
     const int arrow = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    m_list->setMask(QRegion(0, 0, w - 21, h - arrow));
+    m_list->setMask(QRegion(0, 0, VisibleTableWidth(w), h - arrow));
 }
 
 void VideoListControl::contextMenuEvent(QContextMenuEvent* event)
@@ -438,6 +510,10 @@ bool VideoListControl::eventFilter(QObject* watched, QEvent* event)
         // arrow keys, no type-ahead), so the played row is the only thing that moves the table.
         return true;
     }
+    const bool inTable = watched == m_list->viewport() || watched == m_list->ScrollBar();
+    if (inTable && (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress ||
+                    event->type() == QEvent::MouseMove))
+        NoteUserInTable();
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_list->indexAt(mouse->position().toPoint()).isValid())

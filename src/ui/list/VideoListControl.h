@@ -1,14 +1,20 @@
 #pragma once
 
 // The recording list pane: the opened recordings as a table (number, date, time, type), four toggle
-// buttons and a context menu that restrict it to one kind, header clicks that sort the session's list,
-// double-click to play, and the played row kept highlighted and in view. A recording that cannot be played
-// is listed all the same, marked unreadable with the reason on a line of its own below it.
+// buttons and a context menu that restrict it to one kind, header clicks that sort the session's list (a
+// second click on the same header reverses it; the header shows which way), double-click to play, and the
+// played row kept highlighted and in view, except while the user works in the table (scrolls it, presses
+// a row, has the pointer over it): the table then stays where the user put it, so that a double-click
+// lands on the row the user aimed at. A recording that cannot be played is listed all the same, marked
+// unreadable with the reason on a line of its own below it.
 
 #include "playback/SessionView.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
+
+#include <array>
 
 #include <string>
 #include <vector>
@@ -66,8 +72,22 @@ public:
     int CurrentNumber() const { return m_currentNumber; }
     QSize sizeHint() const override { return {280, 406}; }
 
-    // The widths of the four columns for a table of the given width.
-    static std::vector<int> ColumnWidths(int tableWidth);
+    // After the user last scrolled the table or pressed in it, the table stays where it is this long
+    // before it follows the played row again.
+    static constexpr int kHandsOffMs = 4000;
+    // Whether the user is working in the table now (the played row is then not scrolled into view).
+    bool IsUserInTable() const;
+
+    // The sorted column (-1 before the first sort) and its order.
+    int SortColumn() const { return m_sortColumn; }
+    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+
+    // The widths of the four columns that fill a table whose visible part is visibleWidth wide: each at
+    // least as wide as needed (the widest text it can hold), the rest shared out in the columns' shares;
+    // when even the needs do not fit, each gives up its part of the shortfall. They add up to visibleWidth.
+    static std::vector<int> ColumnWidths(int visibleWidth, const std::array<int, 4>& needed = {});
+    // The width the table shows (the rest is under the scroll bar) in a pane of that width.
+    static int VisibleTableWidth(int paneWidth) { return paneWidth - 21; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +106,10 @@ private:
     void Empty();
     const std::vector<Row>& RowsOf(Filter filter) const;
     std::vector<Row> ReadSessionRows() const;
+    void LayoutColumns();
+    // What the columns need to show their widest texts whole, in the table's and the header's fonts.
+    std::array<int, 4> NeededColumnWidths() const;
+    void NoteUserInTable();
 
     PlaybackSession& m_session;
     CSkinListCtrl* m_list = nullptr;
@@ -101,6 +125,9 @@ private:
     Filter m_activeFilter = All;
     int m_currentRow = -1;
     int m_currentNumber = -1;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QElapsedTimer m_userInTable;  // since the user last scrolled or pressed in the table
 
     SessionSubscription m_listening;  // last: removed first
 };

@@ -2,6 +2,7 @@
 
 #include "infra/DiagnosticLog.h"
 #include "infra/MenuTable.h"
+#include "ui/MainLayout.h"
 #include "ui/TrackExportAction.h"
 #include "infra/StringTable.h"
 #include "recording/AVIFileLoader.h"
@@ -23,9 +24,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -121,13 +124,36 @@ QUrl GPSMapControl::FindPageUrl()
 
 QRect GPSMapControl::DockedGeometry(QSize mainWindow)
 {
-    return {mainWindow.width() - 285, 46, 280, mainWindow.height() / 3 + 50};
+    return MainLayout::Of(mainWindow).map;
+}
+
+QRect GPSMapControl::FloatingGeometry(const QRect& mainWindow, const QRect& docked, const QRect& screen)
+{
+    const int roomRight = screen.right() - mainWindow.right() - kFloatingGap;
+    const int roomLeft = mainWindow.left() - screen.left() - kFloatingGap;
+    QRect placed;
+    if (roomRight >= kFloatingSize.width() || roomLeft >= kFloatingSize.width()) {
+        const bool right = roomRight >= kFloatingSize.width();
+        const int width = std::min(kFloatingFirstSize.width(), right ? roomRight : roomLeft);
+        const int height = std::min(kFloatingFirstSize.height(), screen.height());
+        const int x = right ? mainWindow.right() + 1 + kFloatingGap : mainWindow.left() - kFloatingGap - width;
+        placed = QRect(x, docked.top(), width, height);
+    } else {
+        placed = QRect(docked.topLeft(), docked.size().expandedTo(kFloatingSize));
+    }
+    // Kept on the screen: moved up or left where it would run off, never shrunk below its smallest size.
+    placed.moveBottom(std::min(placed.bottom(), screen.bottom()));
+    placed.moveRight(std::min(placed.right(), screen.right()));
+    placed.moveTop(std::max(placed.top(), screen.top()));
+    placed.moveLeft(std::max(placed.left(), screen.left()));
+    return placed;
 }
 
 GPSMapControl::GPSMapControl(QWidget* parent, PlaybackSession& session, BrowserStart start)
     : QWidget(parent), m_session(session), m_parent(parent), m_isLive(true), m_pageUrl(FindPageUrl())
 {
     Log("OnInitDialog", "GPSMapControl Create");
+    setWindowTitle(LoadText(StringId::kMapWindowTitle));
     for (const Accelerator& accelerator : LoadAcceleratorTable())
         m_accelerators.emplace_back(QKeySequence(QString::fromStdString(accelerator.keys)), accelerator.command);
 
@@ -160,6 +186,9 @@ GPSMapControl::GPSMapControl(QWidget* parent, PlaybackSession& session, Inert)
     m_popupButton->setText(LoadText(StringId::kZoomInTip));
     for (QLabel* text : {m_latitudeLabel, m_latitudeValue, m_longitudeLabel, m_longitudeValue})
         text->hide();
+    m_awayNote = MakeText(this, LoadText(StringId::kMapInItsOwnWindow), false);
+    m_awayNote->setAlignment(Qt::AlignCenter);
+    m_awayNote->setWordWrap(true);
     m_ready = true;
     Relayout();
 }
@@ -195,6 +224,11 @@ void GPSMapControl::CreatePlaceholder()
     m_placeholder = new GPSMapControl(m_parent, m_session, Inert{});
     m_placeholder->setGeometry(DockedGeometry(m_parent->size()).translated(0, -1));
     m_placeholder->hide();
+    // The stand-in's button brings the map back.
+    connect(m_placeholder->m_popupButton, &CButtonStyle::clicked, this, [this] {
+        if (m_isFloating)
+            OnBnClickedPopup();
+    });
 }
 
 void GPSMapControl::contextMenuEvent(QContextMenuEvent* event)
@@ -428,14 +462,20 @@ void GPSMapControl::SetFloating(bool floating)
     if (floating) {
         if (m_placeholder) {
             m_placeholder->setGeometry(docked);
+            m_placeholder->SetPopupButtonEnabled(true);
+            m_placeholder->m_popupButton->setText(LoadText(StringId::kZoomOutTip));
             m_placeholder->show();
         }
-        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        const QRect dockedOnScreen(m_parent->mapToGlobal(docked.topLeft()), docked.size());
+        QWidget* mainWindow = m_parent->window();
+        const QScreen* screen = mainWindow->screen();
+        const QRect screenArea = screen ? screen->availableGeometry() : mainWindow->frameGeometry();
+        const QRect placed = FloatingGeometry(mainWindow->frameGeometry(), dockedOnScreen, screenArea);
         // Still owned by the main window, so it goes (and minimizes) with it, but a window of its own.
         setParent(m_parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setMinimumSize(kFloatingSize);
-        setGeometry(QRect(origin + QPoint(10, 10), kFloatingSize));
+        setGeometry(placed);
         m_isFloating = true;
         m_popupButton->setText(LoadText(StringId::kZoomOutTip));
     } else {
@@ -473,6 +513,8 @@ void GPSMapControl::Relayout()
     const QRect picture((w - 128) / 2, (h - 158) / 2, 128, 158);
     m_noGpsPicture->setGeometry(picture);
     m_noNetworkPicture->setGeometry(picture);
+    if (m_awayNote)
+        m_awayNote->setGeometry(QRect(10, 40, w - 20, h - 50));
 
     // The row beneath the map: each box at its place and width, widened to its text. A widened box
     // pushes the ones after it along, and the row then gives back the room between the two pairs so

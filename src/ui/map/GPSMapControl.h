@@ -1,8 +1,9 @@
 #pragma once
 
 // The map pane: where the vehicle was at the moment being played, on a map page in an embedded browser,
-// with latitude and longitude as text beneath. It can float as an always-on-top window; an inert
-// stand-in of the pane (no browser, not listening) then keeps its place in the main window.
+// with latitude and longitude as text beneath. It can float as an always-on-top window of its own, opened
+// beside the main window; an inert stand-in of the pane (no browser, not listening) then keeps its place
+// in the main window and says where the map went and how to bring it back (its button docks the map).
 //
 // What shows: the page whenever there is something to draw on it (a recording with GPS data: its track
 // and the marker, over tiles when the tile service answers and on a plain background otherwise; no
@@ -53,7 +54,9 @@ public:
     // The main window's command that toggles the floating map (Ctrl+M).
     static constexpr int kPopupCommand = 40047;
 
-    static constexpr QSize kFloatingSize{300, 400};
+    static constexpr QSize kFloatingSize{300, 400};      // the floating window's smallest size
+    static constexpr QSize kFloatingFirstSize{480, 520};  // and its size when it opens, where there is room
+    static constexpr int kFloatingGap = 4;                // between it and the main window
     static constexpr int kResizeBand = 10;
 
     // When the embedded browser is made. Making it holds the user-interface thread for about half a
@@ -101,6 +104,12 @@ public:
 
     // Where the pane docks, and where its stand-in goes, in a main window of that client size.
     static QRect DockedGeometry(QSize mainWindow);
+    // Where the floating window opens, all on screen: beside the main window (mainWindow, its frame on
+    // the screen), on its right or else on its left, level with the docked map (docked, on the screen);
+    // where neither side has room for the smallest size, over the docked map's place.
+    static QRect FloatingGeometry(const QRect& mainWindow, const QRect& docked, const QRect& screen);
+    // The stand-in's note of where the map went (null in the live pane).
+    QLabel* AwayNote() const { return m_awayNote; }
     // Where the page is looked for: "map.htm" in the current folder, the program's folder or its data
     // folder, the first that has it.
     static QUrl FindPageUrl();
@@ -184,6 +193,7 @@ private:
     QLabel* m_longitudeValue = nullptr;
     QLabel* m_noGpsPicture = nullptr;
     QLabel* m_noNetworkPicture = nullptr;
+    QLabel* m_awayNote = nullptr;  // the stand-in's only
     QWidget* m_browser = nullptr;  // the page's view; m_page goes with it
     MapBrowser* m_page = nullptr;
     ConnectivityCheck* m_check = nullptr;

@@ -120,7 +120,7 @@ int libvlc_video_take_snapshot(libvlc_media_player_t* player, unsigned output, c
 char* libvlc_video_get_aspect_ratio(libvlc_media_player_t*) { return nullptr; }
 void libvlc_video_set_aspect_ratio(libvlc_media_player_t* player, const char* ratio)
 {
-    Record("set_aspect_ratio " + P(player) + " " + ratio);
+    Record("set_aspect_ratio " + P(player) + " " + (ratio ? ratio : "(the picture's own)"));
 }
 void libvlc_media_add_option(libvlc_media_t*, const char*) {}
 libvlc_state_t libvlc_media_player_get_state(libvlc_media_player_t*) { return libvlc_NothingSpecial; }
