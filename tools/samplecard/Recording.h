@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CameraClock.h"
+#include "Telemetry.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@ struct RecordingSpec {
     int rearKeyInterval = 0;   // (the camera: 10)
     int rearWidth = 0, rearHeight = 0;  // (the camera: 320x180)
     bool padChunks = true;     // odd chunks get a pad byte
+    PlacedIncidents placed;    // impacts and hard brakes at given seconds (none: normal driving)
 };
 
 struct GeneratedRecording {
