@@ -55,7 +55,6 @@ inline constexpr int kDefaultBrightnessTip = 296;
 inline constexpr int kSelectedItemLabel = 289;
 inline constexpr int kOkButton = 290;
 inline constexpr int kReportTime = 264;
-inline constexpr int kReportGSensor = 265;
 inline constexpr int kReportSpeed = 266;
 inline constexpr int kReportLatitude = 267;
 inline constexpr int kReportLongitude = 268;
@@ -146,6 +145,56 @@ inline constexpr int kReasonTooLarge = 1352;
 inline constexpr int kMapWindowTitle = 1700;
 inline constexpr int kMapInItsOwnWindow = 1701;
 
+// pane texts: the list's title, the player pane's labels
+inline constexpr int kVideoListTitle = 1600;
+inline constexpr int kSpanLabel = 1601;
+inline constexpr int kPlaySpeedLabel = 1602;
+// the settings dialog's value lists: only the labels; the card keeps the list's index
+inline constexpr int kAccTriggerOff = 1610;
+inline constexpr int kAccTriggerLowest = 1611;
+inline constexpr int kAccTriggerLow = 1612;
+inline constexpr int kAccTriggerMiddle = 1613;
+inline constexpr int kAccTriggerHigh = 1614;
+inline constexpr int kAccTriggerHigher = 1615;
+inline constexpr int kAccTriggerHighest = 1616;
+inline constexpr int kQualityLow = 1617;
+inline constexpr int kQualityStandard = 1618;
+inline constexpr int kQualityHigh = 1619;
+inline constexpr int kChannelsFront = 1620;
+inline constexpr int kChannelsFrontAndRear = 1621;
+inline constexpr int kSpeakerLevel = 1622;
+inline constexpr int kParkingMinutes = 1623;
+inline constexpr int kLanguageEnglish = 1624;
+inline constexpr int kLanguageKorean = 1625;
+// the report: title, sections, rows, labels of the stills and the map, page footer, PDF metadata
+inline constexpr int kReportTitle = 1630;
+inline constexpr int kReportRecordingSection = 1631;
+inline constexpr int kReportFile = 1632;
+inline constexpr int kReportKind = 1633;
+inline constexpr int kReportStart = 1634;
+inline constexpr int kReportLength = 1635;
+inline constexpr int kReportMomentInRecording = 1636;
+inline constexpr int kReportCameras = 1637;
+inline constexpr int kReportStills = 1638;
+inline constexpr int kReportFrontCamera = 1639;
+inline constexpr int kReportRearCamera = 1640;
+inline constexpr int kReportNoPicture = 1641;
+inline constexpr int kReportPositionSection = 1642;
+inline constexpr int kReportMapAsShown = 1643;
+inline constexpr int kReportWholeTrack = 1644;
+inline constexpr int kReportGSensorSection = 1645;
+inline constexpr int kReportAtTheMoment = 1646;
+inline constexpr int kReportPeak = 1647;
+inline constexpr int kReportPage = 1648;
+inline constexpr int kReportNoTrack = 1649;
+inline constexpr int kReportPreviewTitle = 1650;
+inline constexpr int kReportDocumentTitle = 1651;
+inline constexpr int kReportOneCamera = 1652;
+inline constexpr int kReportTwoCameras = 1653;
+inline constexpr int kReportPrinted = 1654;
+inline constexpr int kNotAvailable = 1655;
+inline constexpr int kReportGSensorTrace = 1656;
+
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
     kTypeColumn, kCannotReadFile, kNotAviFile, kVideoFileNotFound, kCouldNotFindFile,
@@ -154,7 +203,7 @@ inline constexpr std::array kUsedStringIds = {
     kStillSavedAskShowFolder, kClipSavedAskShowFolder, kAboutTip, kImageCaptureTip, kVideoCaptureTip,
     kSettingsTip, kPrintTip, kOpenTip, kFullScreenTip, kMaximizeTip, kMinimizeTip, kCloseTip, kMuteTip,
     kPreviousTip, kRewindTip, kPlayPauseTip, kFastForwardTip, kNextTip, kSpeedTip, kBrightnessTip, kVolumeTip,
-    kDefaultSpeedTip, kDefaultBrightnessTip, kSelectedItemLabel, kOkButton, kReportTime, kReportGSensor,
+    kDefaultSpeedTip, kDefaultBrightnessTip, kSelectedItemLabel, kOkButton, kReportTime,
     kReportSpeed, kReportLatitude, kReportLongitude, kReportFooter, kNoPrinter, kReportNotPrinted, kZoomInTip, kZoomOutTip, kNoGpsData,
     kInternetNotConnected, kPopupMapTip, kNoGpsFix, kMapLongitudeLabel, kMapLatitudeLabel, kMapTitle, kSelectFolder,
     kAskFormat, kSelectDrive,
@@ -169,6 +218,15 @@ inline constexpr std::array kUsedStringIds = {
     kStillNotSaved, kClipNotSaved, kReportNotSaved, kReasonNoPermission, kReasonReadOnly, kReasonDiskFull,
     kReasonNotFound, kReasonNotAFolder, kReasonExists, kReasonIoError, kReasonNameTooLong, kReasonDamaged,
     kReasonSystem, kReasonNoPicture, kReasonNoClipName, kReasonTooLarge,
+    kVideoListTitle, kSpanLabel, kPlaySpeedLabel,
+    kAccTriggerOff, kAccTriggerLowest, kAccTriggerLow, kAccTriggerMiddle, kAccTriggerHigh, kAccTriggerHigher,
+    kAccTriggerHighest, kQualityLow, kQualityStandard, kQualityHigh, kChannelsFront, kChannelsFrontAndRear,
+    kSpeakerLevel, kParkingMinutes, kLanguageEnglish, kLanguageKorean,
+    kReportTitle, kReportRecordingSection, kReportFile, kReportKind, kReportStart, kReportLength,
+    kReportMomentInRecording, kReportCameras, kReportStills, kReportFrontCamera, kReportRearCamera,
+    kReportNoPicture, kReportPositionSection, kReportMapAsShown, kReportWholeTrack, kReportGSensorSection,
+    kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
+    kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
     kMapWindowTitle, kMapInItsOwnWindow,
 };
 }  // namespace StringId

@@ -1,9 +1,12 @@
 #include "output/CPrintControl.h"
 
+#include "infra/DateTime.h"
 #include "infra/SafeFile.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "infra/UserFolders.h"
+#include "output/PdfInfo.h"
+#include "output/ReportBuilder.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/LoadText.h"
 #include "widgets/SaveFailure.h"
@@ -21,6 +24,8 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <cerrno>
 #include <string>
 #include <sys/statvfs.h>
@@ -49,11 +54,33 @@ constexpr int kCentred = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLin
 constexpr int kLeft = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
 constexpr int kRight = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
 
-void DrawPicture(QPainter& painter, QPoint at, const QImage& picture, bool halfSize)
+// The PDF's author and creator: the report is composed by the viewer.
+const QString kProgramName = QStringLiteral("Tessaro Viewer");
+
+// Vertical room of a table row, a picture's label, and the gap after a block.
+constexpr int kRowHeight = 26;
+constexpr int kLabelHeight = 24;
+constexpr int kGap = 14;
+constexpr int kLabelColumn = 230;
+// A still is never drawn taller than a 16:9 picture as wide as the page's content.
+constexpr int kTallestStill = (CPrintControl::kPageWidth - 2 * CPrintControl::kMargin) * 9 / 16;
+constexpr int kMapHeight = 330;
+const QColor kFrame(150, 150, 150);
+const QColor kQuiet(110, 110, 110);
+
+// A distance that reads well on a scale bar: 1, 2 or 5 times a power of ten metres, at most `metres`.
+double RoundDistance(double metres)
 {
-    if (picture.isNull())
-        return;  // a picture that could not be had leaves its area blank
-    painter.drawImage(QRect(at, CPrintControl::PlacedSize(picture.size(), halfSize)), picture);
+    const double power = std::pow(10.0, std::floor(std::log10(metres)));
+    for (double step : {5.0, 2.0, 1.0})
+        if (step * power <= metres)
+            return step * power;
+    return power;
+}
+
+QString DistanceText(double metres)
+{
+    return metres >= 1000 ? QString::number(metres / 1000) + " km" : QString::number(metres) + " m";
 }
 
 }  // namespace
@@ -66,12 +93,9 @@ CPrintControl::~CPrintControl()
     delete m_preview.data();
 }
 
-QSize CPrintControl::PlacedSize(QSize picture, bool halfSize)
+QSize CPrintControl::PlacedSize(QSize picture, QSize box)
 {
-    QSize size = halfSize ? picture / 2 : picture;
-    if (size.width() > kLargestPicture.width() || size.height() > kLargestPicture.height())
-        size = size.scaled(kLargestPicture, Qt::KeepAspectRatio);
-    return size;
+    return picture.isEmpty() ? QSize() : picture.scaled(box, Qt::KeepAspectRatio);
 }
 
 QString CPrintControl::SuggestedPdfName()
@@ -82,9 +106,10 @@ QString CPrintControl::SuggestedPdfName()
 void CPrintControl::BeginPrinting(QPainter& painter, PageInfo& info)
 {
     m_titleFont = ReportFont(40, true);
-    m_sectionFont = ReportFont(20, true);
+    m_sectionFont = ReportFont(22, true);
     m_bodyFont = ReportFont(15, false);
     m_boldBodyFont = ReportFont(15, true);
+    m_smallFont = ReportFont(12, false);
     // The measuring text is 53 characters long; the first 52 are measured.
     const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ").left(52);
     const QFontMetrics metrics(m_titleFont);
@@ -97,22 +122,249 @@ void CPrintControl::BeginPrinting(QPainter& painter, PageInfo& info)
     info.currentPage = 1;
 }
 
-void CPrintControl::DrawLines(QPainter& painter, int bottom,
-                              const std::initializer_list<std::tuple<const QFont*, int, int, QString>>& lines)
+int CPrintControl::ContentHeight() const
 {
-    // Each line moves the left edge and the top of one rectangle whose bottom stays: a line is centred
-    // on (top + bottom) / 2.
-    int left = 0, top = 0;
-    const int right = kPageWidth - 2 * m_charWidth;
-    bool first = true;
-    for (const auto& [font, dx, dy, text] : lines) {
-        left += dx;
-        top += dy;
-        const int centre = (top + bottom) / 2;
-        painter.setFont(*font);
-        const bool title = first && font == &m_titleFont;
-        painter.drawText(QRect(left, centre - 100, right - left, 200), title ? kCentred : kLeft, text);
-        first = false;
+    return m_pageHeight - 4 * m_lineHeight;
+}
+
+QRect CPrintControl::StillBox(int channel) const
+{
+    return channel == 2 ? m_stillBoxes[1] : m_stillBoxes[0];
+}
+
+int CPrintControl::DrawHeading(QPainter& painter, int top, const QFont& font, const QString& text) const
+{
+    painter.setFont(font);
+    const int height = QFontMetrics(font).height() + kGap / 2;
+    painter.drawText(QRect(kMargin, top, kPageWidth - 2 * kMargin, height), kLeft, text);
+    return top + height;
+}
+
+int CPrintControl::DrawRows(QPainter& painter, int top, const std::vector<ReportRow>& rows) const
+{
+    for (const ReportRow& row : rows) {
+        painter.setFont(m_boldBodyFont);
+        painter.drawText(QRect(kMargin + 10, top, kLabelColumn - 10, kRowHeight), kLeft, row.label);
+        painter.setFont(m_bodyFont);
+        painter.drawText(QRect(kMargin + kLabelColumn, top, kPageWidth - 2 * kMargin - kLabelColumn, kRowHeight),
+                         kLeft, row.value);
+        top += kRowHeight;
+    }
+    return top;
+}
+
+void CPrintControl::DrawLabelledPicture(QPainter& painter, const QRect& box, const QString& label,
+                                        const QImage& picture) const
+{
+    painter.setFont(m_boldBodyFont);
+    painter.drawText(QRect(box.left(), box.top() - kLabelHeight, box.width(), kLabelHeight), kLeft, label);
+    painter.save();
+    painter.setPen(QPen(kFrame, 1));
+    if (picture.isNull()) {
+        // A picture that could not be had: its place says so.
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+        painter.setPen(kQuiet);
+        painter.setFont(m_bodyFont);
+        painter.drawText(box, kCentred, LoadText(StringId::kReportNoPicture));
+    } else {
+        const QSize size = PlacedSize(picture.size(), box.size());
+        const QRect placed(QPoint(box.left() + (box.width() - size.width()) / 2, box.top()), size);
+        painter.drawImage(placed, picture);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(placed.adjusted(-1, -1, 0, 0));
+    }
+    painter.restore();
+}
+
+void CPrintControl::DrawTrack(QPainter& painter, const QRect& box) const
+{
+    painter.save();
+    painter.setPen(QPen(kFrame, 1));
+    painter.setBrush(QColor(246, 246, 242));
+    painter.drawRect(box);
+    painter.setClipRect(box);
+    std::vector<QPointF> all;
+    for (const auto& segment : m_report.m_track)
+        all.insert(all.end(), segment.begin(), segment.end());
+    if (all.empty()) {
+        painter.setPen(kQuiet);
+        painter.setFont(m_bodyFont);
+        painter.drawText(box, kCentred, LoadText(StringId::kReportNoTrack));
+        painter.restore();
+        return;
+    }
+    // Longitude is shortened by the cosine of the latitude, so that the track keeps its shape.
+    double west = all[0].x(), east = west, south = all[0].y(), north = south;
+    for (const QPointF& p : all) {
+        west = std::min(west, p.x());
+        east = std::max(east, p.x());
+        south = std::min(south, p.y());
+        north = std::max(north, p.y());
+    }
+    const double squeeze = std::cos((south + north) / 2 * M_PI / 180);
+    const QRectF inner = QRectF(box).adjusted(30, 30, -30, -40);
+    const double spanX = std::max((east - west) * squeeze, 1e-6), spanY = std::max(north - south, 1e-6);
+    const double scale = std::min(inner.width() / spanX, inner.height() / spanY);  // units per degree
+    const QPointF centre((west + east) / 2, (south + north) / 2);
+    const auto place = [&](const QPointF& p) {
+        return inner.center() + QPointF((p.x() - centre.x()) * squeeze * scale, -(p.y() - centre.y()) * scale);
+    };
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 140, 0), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const auto& segment : m_report.m_track) {
+        QPolygonF line;
+        for (const QPointF& p : segment)
+            line << place(p);
+        painter.drawPolyline(line);
+    }
+    // A dot for every fix (one a second): a fix alone between gaps is seen too.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 100, 0));
+    for (const QPointF& p : all)
+        painter.drawEllipse(place(p), 2.5, 2.5);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(QColor(40, 150, 60));
+    painter.drawEllipse(place(all.front()), 5, 5);
+    if (m_report.m_marker) {
+        painter.setBrush(QColor(210, 30, 30));
+        painter.drawEllipse(place(*m_report.m_marker), 8, 8);
+    }
+
+    // North up, and a scale bar a quarter of the box wide at most.
+    painter.setPen(QPen(kQuiet, 1.5));
+    painter.setFont(m_smallFont);
+    const QPointF arrow(box.right() - 20, box.top() + 14);
+    painter.drawLine(arrow + QPointF(0, 16), arrow);
+    painter.drawLine(arrow, arrow + QPointF(-4, 6));
+    painter.drawLine(arrow, arrow + QPointF(4, 6));
+    painter.drawText(QRectF(arrow.x() - 20, arrow.y() + 16, 40, 16), kCentred, QStringLiteral("N"));
+    constexpr double kMetresPerDegree = 111320.0;
+    const double metres = RoundDistance(box.width() / 4.0 / scale * kMetresPerDegree);
+    const double length = metres / kMetresPerDegree * scale;
+    const QPointF bar(box.left() + 14, box.bottom() - 14);
+    painter.drawLine(bar, bar + QPointF(length, 0));
+    painter.drawLine(bar + QPointF(0, -4), bar + QPointF(0, 4));
+    painter.drawLine(bar + QPointF(length, -4), bar + QPointF(length, 4));
+    painter.drawText(QRectF(bar.x() + length + 6, bar.y() - 9, 120, 18), kLeft, DistanceText(metres));
+    painter.restore();
+}
+
+void CPrintControl::DrawGSensorTrace(QPainter& painter, const QRect& box) const
+{
+    painter.save();
+    painter.setPen(QPen(kFrame, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    // Room on the left for the g scale and below for the times.
+    const QRectF plot = QRectF(box).adjusted(44, 10, -10, -26);
+    double range = 2.0;
+    for (const ReportData::GSample& s : m_report.m_gSensorTrace)
+        for (double v : {s.x, s.y, s.z})
+            if (std::isfinite(v))
+                range = std::max(range, std::ceil(std::abs(v)));
+    const double duration = std::max({m_report.m_durationSeconds, m_report.m_gSensorTrace.back().time, 1.0});
+    const auto at = [&](double time, double g) {
+        return QPointF(plot.left() + time / duration * plot.width(), plot.center().y() - g / range * plot.height() / 2);
+    };
+
+    painter.setFont(m_smallFont);
+    painter.setPen(QPen(QColor(215, 215, 215), 1, Qt::DotLine));
+    for (double g : {-range, -range / 2, 0.0, range / 2, range}) {
+        painter.drawLine(at(0, g), at(duration, g));
+        painter.save();
+        painter.setPen(kQuiet);
+        painter.drawText(QRectF(box.left(), at(0, g).y() - 8, 40, 16), kRight, QString::number(g, 'g', 3));
+        painter.restore();
+    }
+    const int step = duration > 120 ? 30 : duration > 40 ? 10 : 5;
+    for (int second = 0; second <= duration; second += step) {
+        painter.drawLine(at(second, range), at(second, -range));
+        painter.save();
+        painter.setPen(kQuiet);
+        painter.drawText(QRectF(at(second, -range).x() - 40, plot.bottom() + 4, 80, 18), kCentred,
+                         QString::asprintf("%02d:%02d", second / 60, second % 60));
+        painter.restore();
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[3] = {QColor(210, 50, 40), QColor(210, 150, 0), QColor(40, 150, 60)};
+    for (int axis = 0; axis < 3; ++axis) {
+        QPolygonF line;
+        for (const ReportData::GSample& s : m_report.m_gSensorTrace) {
+            const double g = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+            if (std::isfinite(g))
+                line << at(s.time, std::clamp(g, -range, range));
+        }
+        painter.setPen(QPen(colours[axis], 1.5));
+        painter.drawPolyline(line);
+        painter.drawText(QRectF(plot.right() - 90 + axis * 30, plot.top(), 26, 16), kCentred,
+                         QString(QChar('X' + axis)));
+    }
+    // The moment as a line, the peak as a triangle over the trace.
+    painter.setPen(QPen(Qt::black, 1.5, Qt::DashLine));
+    painter.drawLine(at(m_report.m_momentSeconds, range), at(m_report.m_momentSeconds, -range));
+    if (m_report.m_peakSeconds) {
+        const QPointF top = at(*m_report.m_peakSeconds, range);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(210, 30, 30));
+        painter.drawPolygon(QPolygonF({top + QPointF(-6, -2), top + QPointF(6, -2), top + QPointF(0, 8)}));
+    }
+    painter.restore();
+}
+
+void CPrintControl::DrawFirstPage(QPainter& painter)
+{
+    painter.setFont(m_titleFont);
+    const int titleHeight = QFontMetrics(m_titleFont).height();
+    painter.drawText(QRect(kMargin, 10, kPageWidth - 2 * kMargin, titleHeight), kCentred,
+                     LoadText(StringId::kReportTitle));
+    int top = 10 + titleHeight + kGap;
+    top = DrawHeading(painter, top, m_sectionFont, LoadText(StringId::kReportRecordingSection));
+    top = DrawRows(painter, top, m_report.m_recordingRows) + kGap;
+    top = DrawHeading(painter, top, m_sectionFont, LoadText(StringId::kReportStills));
+
+    // The stills share the rest of the page, each under its label.
+    const int stills = m_report.m_channelCount > 1 ? 2 : 1;
+    const int room = ContentHeight() - top - stills * (kLabelHeight + kGap);
+    const int height = std::clamp(room / stills, 0, kTallestStill);
+    const int width = kPageWidth - 2 * kMargin;
+    m_stillBoxes[0] = QRect(kMargin, top + kLabelHeight, width, height);
+    m_stillBoxes[1] = stills > 1 ? m_stillBoxes[0].translated(0, height + kLabelHeight + kGap) : QRect();
+    DrawLabelledPicture(painter, m_stillBoxes[0], LoadText(StringId::kReportFrontCamera), m_report.m_track1Image);
+    if (stills > 1)
+        DrawLabelledPicture(painter, m_stillBoxes[1], LoadText(StringId::kReportRearCamera), m_report.m_track2Image);
+}
+
+void CPrintControl::DrawSecondPage(QPainter& painter)
+{
+    int top = DrawHeading(painter, 10, m_sectionFont, LoadText(StringId::kReportPositionSection)) + kLabelHeight;
+    const int width = kPageWidth - 2 * kMargin;
+    // The map as the viewer showed it, when it showed one, beside the whole track.
+    QRect track(kMargin, top, width, kMapHeight);
+    if (!m_report.m_mapImage.isNull()) {
+        const int half = (width - kGap) / 2;
+        DrawLabelledPicture(painter, QRect(kMargin, top, half, kMapHeight), LoadText(StringId::kReportMapAsShown),
+                            m_report.m_mapImage);
+        track = QRect(kMargin + half + kGap, top, half, kMapHeight);
+    }
+    DrawTrack(painter, track);
+    painter.setFont(m_boldBodyFont);
+    painter.drawText(QRect(track.left(), top - kLabelHeight, track.width(), kLabelHeight), kLeft,
+                     LoadText(StringId::kReportWholeTrack));
+    top += kMapHeight + kGap;
+    top = DrawRows(painter, top, m_report.m_positionRows) + 2 * kGap;
+    top = DrawHeading(painter, top, m_sectionFont, LoadText(StringId::kReportGSensorSection));
+    top = DrawRows(painter, top, m_report.m_gSensorRows) + kGap + kLabelHeight;
+    // The trace of the whole recording under its values, as far down as the page allows.
+    const int height = std::min(kMapHeight, ContentHeight() - top - kGap);
+    if (!m_report.m_gSensorTrace.empty() && height > 80) {
+        painter.setFont(m_boldBodyFont);
+        painter.drawText(QRect(kMargin, top - kLabelHeight, width, kLabelHeight), kLeft,
+                         LoadText(StringId::kReportGSensorTrace));
+        DrawGSensorTrace(painter, QRect(kMargin, top, width, height));
     }
 }
 
@@ -120,64 +372,53 @@ void CPrintControl::PrintPage(QPainter& painter, const PageInfo& info)
 {
     if (m_pageHeight <= 0)
         return;
-    const int L = m_lineHeight, W = m_charWidth, H = m_pageHeight;
+    const int L = m_lineHeight, H = m_pageHeight;
     painter.save();
     painter.setViewport(0, 0, m_deviceWidth, m_deviceHeight);
     painter.setWindow(-1, 0, kPageWidth, H);
     painter.setPen(Qt::black);
 
-    // Header: the name and the time of printing.
+    // Header: the name and the time of printing, over a rule.
     painter.setFont(m_boldBodyFont);
-    const QRect header(20, 10, kPageWidth - 2 * W, 2 * L);
+    const QRect header(kMargin, 10, kPageWidth - 2 * kMargin, 2 * L - 20);
     painter.drawText(header, kLeft, QStringLiteral("TESSARO"));
-    const QDateTime now = QDateTime::currentDateTime();
+    painter.setFont(m_bodyFont);
     painter.drawText(header, kRight,
-                     QString::asprintf("%d-%d-%d  %.2d:%.2d:%.2d ", now.date().year(), now.date().month(),
-                                       now.date().day(), now.time().hour(), now.time().minute(), now.time().second()));
+                     LoadText(StringId::kReportPrinted).arg(ReportTimeText(DateTime::FromTimeT(std::time(nullptr)))));
+    painter.setPen(QPen(kFrame, 1));
+    painter.drawLine(kMargin, 2 * L - 8, kPageWidth - kMargin, 2 * L - 8);
+    painter.setPen(Qt::black);
 
     // Body, below the header band.
     painter.save();
     painter.translate(0, 2 * L);
-    if (info.currentPage == 1) {
-        DrawPicture(painter, {80, 220}, m_report.m_track1Image, true);
-        DrawPicture(painter, {80, 620}, m_report.m_track2Image, true);
-        DrawLines(painter, 2 * L + 40,
-                  {{&m_titleFont, 0, 0, QStringLiteral("Tessaro Viewer Report")},
-                   {&m_sectionFont, 30, 140, QStringLiteral("1. 촬영 정보")},
-                   {&m_bodyFont, 30, 80, QStringLiteral("● 촬영 이미지")},
-                   {&m_bodyFont, 30, 40, QStringLiteral("▶ 채널 1")},
-                   {&m_bodyFont, 0, 800, QStringLiteral("▶ 채널 2")}});
-    } else {
-        DrawPicture(painter, {80, 150}, m_report.m_mapImage, false);
-        DrawLines(painter, 2 * L,
-                  {{&m_sectionFont, 30, 0, QStringLiteral("2. 위치 정보")},
-                   {&m_bodyFont, 30, 90, QStringLiteral("● ") + m_report.m_latitudeText},
-                   {&m_bodyFont, 0, 40, QStringLiteral("● ") + m_report.m_longitudeText},
-                   {&m_bodyFont, 0, 40, QStringLiteral("● 지도")},
-                   {&m_sectionFont, -30, 800, QStringLiteral("3. 충격 정보")},
-                   {&m_bodyFont, 30, 80, QStringLiteral("● 충격 센서 값")},
-                   {&m_bodyFont, 30, 40, QStringLiteral("▶ ") + m_report.m_gSensorText},
-                   {&m_bodyFont, -30, 40, QStringLiteral("● ") + m_report.m_timeText},
-                   {&m_bodyFont, 0, 40, QStringLiteral("● ") + m_report.m_speedText}});
-    }
+    if (info.currentPage == 1)
+        DrawFirstPage(painter);
+    else
+        DrawSecondPage(painter);
     painter.restore();
 
-    // Footer: the band along the bottom edge, W in from each side.
-    painter.translate(W - 1, H - 2 * L);
+    // Footer: the band along the bottom edge, under a rule.
+    painter.setPen(QPen(kFrame, 1));
+    painter.drawLine(kMargin, H - 2 * L + 4, kPageWidth - kMargin, H - 2 * L + 4);
+    painter.setPen(Qt::black);
     painter.setFont(m_boldBodyFont);
-    const QRect footer(0, 0, kPageWidth - 2 * W, 2 * L);
+    const QRect footer(kMargin, H - 2 * L + 8, kPageWidth - 2 * kMargin, 2 * L - 20);
     painter.drawText(footer, kLeft, LoadText(StringId::kReportFooter));
-    painter.drawText(footer, kRight, QString::asprintf("Page %d of %d", info.currentPage, info.lastPage));
+    painter.drawText(footer, kRight, LoadText(StringId::kReportPage).arg(info.currentPage).arg(info.lastPage));
     painter.restore();
 }
 
 void CPrintControl::EndPrinting(QPainter&, PageInfo&)
 {
-    m_titleFont = m_sectionFont = m_bodyFont = m_boldBodyFont = QFont();
+    m_titleFont = m_sectionFont = m_bodyFont = m_boldBodyFont = m_smallFont = QFont();
 }
 
 bool CPrintControl::Print(QPrinter& printer)
 {
+    // The job's name, and the PDF's title.
+    printer.setDocName(m_report.m_documentTitle);
+    printer.setCreator(kProgramName);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -199,7 +440,13 @@ bool CPrintControl::Print(QPrinter& printer)
         painter.end();
         return false;
     }
-    return painter.end();
+    if (!painter.end())
+        return false;
+    // A PDF also names its author, which the printer does not write.
+    const QString pdf = printer.outputFileName();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !pdf.isEmpty())
+        return AppendPdfInfo(pdf, {m_report.m_documentTitle, kProgramName, kProgramName});
+    return true;
 }
 
 namespace {
@@ -287,7 +534,7 @@ void CPrintControl::ShowPreview(QWidget* parent, IMessageBoxes& boxes)
     }
     m_preview = new QPrintPreviewDialog(printer, parent);
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
-    m_preview->setWindowTitle(QStringLiteral("Tessaro Viewer Print Preview"));
+    m_preview->setWindowTitle(LoadText(StringId::kReportPreviewTitle));
     QObject::connect(m_preview, &QPrintPreviewDialog::paintRequested, m_preview,
                      [this, parent, &boxes](QPrinter* target) {
                          // The preview's pages are drawn into a picture engine; anything else is the job

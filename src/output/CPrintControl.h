@@ -3,6 +3,10 @@
 // The report printer: lays out the two pages of a report on any paint device (a printer, a PDF, an image
 // in tests) and offers the two ways of producing them: printing after the print dialog (a PDF file for a
 // user without a printer) and a preview window. User-interface thread only.
+//
+// Page 1 names the recording, the moment and the cameras and shows both stills; page 2 holds the position
+// (the map as shown, the whole track with the moment marked, the coordinates and the speed) and the
+// G-sensor values at the moment and at the recording's peak.
 
 #include "output/ReportData.h"
 
@@ -10,6 +14,9 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QRect>
+
+#include <array>
+#include <vector>
 
 class IMessageBoxes;
 class QPainter;
@@ -26,10 +33,10 @@ public:
         QRect rect;
     };
 
-    // The logical page is this wide; its height follows the device's aspect.
+    // The logical page is this wide; its height follows the device's aspect. The content lies between
+    // the margins.
     static constexpr int kPageWidth = 840;
-    // Stills (at half size) and the map are scaled down to fit into this, aspect kept.
-    static constexpr QSize kLargestPicture{680, 360};
+    static constexpr int kMargin = 40;
 
     CPrintControl();
     ~CPrintControl();
@@ -64,21 +71,34 @@ public:
     int CharWidth() const { return m_charWidth; }
     int LineHeight() const { return m_lineHeight; }
     int PageHeight() const { return m_pageHeight; }
-    // Where a picture of that size goes at half size (page 1) or its own size (the map), fitted.
-    static QSize PlacedSize(QSize picture, bool halfSize);
+    // The size a picture is drawn at in a box: as large as the box allows, its shape kept. (A PDF keeps the
+    // picture's own pixels whatever size it is drawn at.)
+    static QSize PlacedSize(QSize picture, QSize box);
+    // Where the stills go on page 1 (logical units below the header), for tests; valid while a job runs.
+    QRect StillBox(int channel) const;
 
     // The file name a PDF report is suggested under: "TessaroReport-<date>-<time>.pdf".
     static QString SuggestedPdfName();
 
 private:
-    void DrawLines(QPainter& painter, int bottom, const std::initializer_list<std::tuple<const QFont*, int, int, QString>>& lines);
+    void DrawFirstPage(QPainter& painter);
+    void DrawSecondPage(QPainter& painter);
+    // Draws text in font at top and gives the top of what follows.
+    int DrawHeading(QPainter& painter, int top, const QFont& font, const QString& text) const;
+    int DrawRows(QPainter& painter, int top, const std::vector<ReportRow>& rows) const;
+    // A label above a box that holds the picture fitted (or says there is none).
+    void DrawLabelledPicture(QPainter& painter, const QRect& box, const QString& label, const QImage& picture) const;
+    void DrawTrack(QPainter& painter, const QRect& box) const;
+    void DrawGSensorTrace(QPainter& painter, const QRect& box) const;
+    int ContentHeight() const;  // from below the header to above the footer
 
     ReportData m_report;
-    QFont m_titleFont, m_sectionFont, m_bodyFont, m_boldBodyFont;
+    QFont m_titleFont, m_sectionFont, m_bodyFont, m_boldBodyFont, m_smallFont;
     int m_charWidth = 0;
     int m_lineHeight = 0;
     int m_pageHeight = 0;
     int m_deviceWidth = 0;
     int m_deviceHeight = 0;
+    std::array<QRect, 2> m_stillBoxes;
     QPointer<QPrintPreviewDialog> m_preview;
 };

@@ -1,5 +1,6 @@
 #include "output/ReportBuilder.h"
 
+#include "infra/DateTime.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "output/SnapshotNames.h"
@@ -9,6 +10,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 
@@ -23,7 +26,74 @@ QImage TakeStill(const QString& path)
     return still;
 }
 
+QString NotAvailable()
+{
+    return LoadText(StringId::kNotAvailable);
+}
+
+// "hh:mm:ss" of a number of seconds into a recording.
+QString ElapsedText(int seconds)
+{
+    seconds = std::max(0, seconds);
+    return QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+QString GText(const GSensorSample& g)
+{
+    return QString::asprintf("X= %.3f g, Y= %.3f g, Z= %.3f g", g.x, g.y, g.z);
+}
+
+DateTime SecondsAfter(const DateTime& start, double seconds)
+{
+    if (!start.IsValid())
+        return start;
+    return {start.value + std::floor(seconds) / 86400.0, DateTime::Valid};
+}
+
+QString SizeText(const QImage& still)
+{
+    return still.isNull() ? LoadText(StringId::kNotAvailable)
+                          : QString::asprintf("%d\u00d7%d", still.width(), still.height());
+}
+
+bool HasFix(const GpsSample& sample)
+{
+    return sample.valid && std::isfinite(sample.latitude) && std::isfinite(sample.longitude);
+}
+
+// The sample of the greatest strength (length of the vector) and the time it plays at.
+std::optional<std::pair<GSensorSample, double>> Peak(const RecordingItem& recording)
+{
+    std::optional<std::pair<GSensorSample, double>> peak;
+    double strongest = -1.0;
+    for (std::size_t i = 0; i < recording.gSensorSamples.size(); ++i) {
+        const GSensorSample& g = recording.gSensorSamples[i];
+        const double strength = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
+        if (!std::isfinite(strength) || strength <= strongest)
+            continue;
+        strongest = strength;
+        const double time = i < recording.gSensorTimes.size() ? recording.gSensorTimes[i] : double(i);
+        peak = std::make_pair(g, time);
+    }
+    return peak;
+}
+
 }  // namespace
+
+QString ReportTimeText(const DateTime& time)
+{
+    if (!time.IsValid())
+        return NotAvailable();
+    const DateTime::Fields f = time.ToFields();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+}
+
+QString ReportSpeedText(double kilometresPerHour)
+{
+    if (!std::isfinite(kilometresPerHour) || kilometresPerHour < 0)
+        return NotAvailable();
+    return QString::asprintf("%.1f km/h", kilometresPerHour);
+}
 
 void FillReportTexts(ReportData& report, const RecordingItem* recording, double position)
 {
@@ -31,27 +101,72 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
     const std::optional<GSensorSample> g = recording ? GetGSensorSampleAt(*recording, t) : std::nullopt;
     std::optional<GpsSample> p = recording ? GetGpsSampleAt(*recording, t) : std::nullopt;
     // A sample without a fix holds no position of this moment.
-    if (p && !p->valid)
+    if (p && !HasFix(*p))
         p.reset();
+    const DateTime start = recording ? recording->startTime : DateTime{};
+    const QString moment = ReportTimeText(SecondsAfter(start, t));
+    const QString fileName = recording ? QString::fromStdString(recording->fileName) : NotAvailable();
 
-    report.m_gSensorText = LoadText(StringId::kReportGSensor) +
-                           (g ? QString::asprintf(" : X= %.8f, Y= %.8f, Z= %.8f", g->x, g->y, g->z)
-                              : QStringLiteral(" : X= N/A, Y= N/A, Z= N/A"));
-    report.m_latitudeText =
-        LoadText(StringId::kReportLatitude) + (p ? QString::asprintf(" : %.8f", p->latitude) : QStringLiteral(" : N/A"));
-    report.m_longitudeText =
-        LoadText(StringId::kReportLongitude) + (p ? QString::asprintf(" : %.8f", p->longitude) : QStringLiteral(" : N/A"));
-    report.m_speedText =
-        LoadText(StringId::kReportSpeed) + (p ? QString::asprintf(" : %.1f km/h", p->speed) : QStringLiteral(" : N/A"));
+    report.m_channelCount = recording ? recording->channelCount : 0;
+    report.m_documentTitle = QString::fromStdString(
+        FormatString(StringId::kReportDocumentTitle, {fileName.toStdString(), moment.toStdString()}));
+    const QString cameras =
+        !recording ? NotAvailable()
+        : recording->channelCount > 1
+            ? LoadText(StringId::kReportTwoCameras).arg(SizeText(report.m_track1Image), SizeText(report.m_track2Image))
+            : LoadText(StringId::kReportOneCamera).arg(SizeText(report.m_track1Image));
+    report.m_recordingRows = {
+        {LoadText(StringId::kReportFile), fileName},
+        {LoadText(StringId::kReportKind),
+         recording ? QString::fromStdString(GetRecordingTypeLabel(recording->type)) : NotAvailable()},
+        {LoadText(StringId::kReportStart), ReportTimeText(start)},
+        {LoadText(StringId::kReportLength), recording ? ElapsedText(recording->duration) : NotAvailable()},
+        {LoadText(StringId::kReportTime), moment},
+        {LoadText(StringId::kReportMomentInRecording),
+         recording ? ElapsedText(static_cast<int>(t)) + " / " + ElapsedText(recording->duration) : NotAvailable()},
+        {LoadText(StringId::kReportCameras), cameras},
+    };
+    report.m_positionRows = {
+        {LoadText(StringId::kReportTime), moment},
+        {LoadText(StringId::kReportLatitude), p ? QString::asprintf("%.6f", p->latitude) : NotAvailable()},
+        {LoadText(StringId::kReportLongitude), p ? QString::asprintf("%.6f", p->longitude) : NotAvailable()},
+        {LoadText(StringId::kReportSpeed), p ? ReportSpeedText(p->speed) : NotAvailable()},
+    };
+    const auto peak = recording ? Peak(*recording) : std::nullopt;
+    report.m_gSensorRows = {
+        {LoadText(StringId::kReportAtTheMoment), g ? GText(*g) : NotAvailable()},
+        {LoadText(StringId::kReportPeak),
+         peak ? GText(peak->first) + " (" + ElapsedText(static_cast<int>(peak->second)) + ", " +
+                    ReportTimeText(SecondsAfter(start, peak->second)) + ")"
+              : NotAvailable()},
+    };
 
-    QString moment = QStringLiteral(" : N/A");
-    if (recording && recording->startTime.IsValid()) {
-        const DateTime at{recording->startTime.value + static_cast<int>(t) / 86400.0, DateTime::Valid};
-        const DateTime::Fields f = at.ToFields();
-        moment = QString::asprintf(" : %04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
-                                   f.second);
+    report.m_track.clear();
+    report.m_marker.reset();
+    report.m_gSensorTrace.clear();
+    report.m_durationSeconds = recording ? recording->duration : 0;
+    report.m_momentSeconds = t;
+    report.m_peakSeconds = peak ? std::optional<double>(peak->second) : std::nullopt;
+    if (!recording)
+        return;
+    for (std::size_t i = 0; i < recording->gSensorSamples.size(); ++i) {
+        const GSensorSample& s = recording->gSensorSamples[i];
+        const double time = i < recording->gSensorTimes.size() ? recording->gSensorTimes[i] : double(i);
+        report.m_gSensorTrace.push_back({time, s.x, s.y, s.z});
     }
-    report.m_timeText = LoadText(StringId::kReportTime) + moment;
+    bool inGap = true;
+    for (const GpsSample& sample : recording->gpsSamples) {
+        if (!HasFix(sample)) {
+            inGap = true;
+            continue;
+        }
+        if (inGap)
+            report.m_track.emplace_back();
+        inGap = false;
+        report.m_track.back().emplace_back(sample.longitude, sample.latitude);
+    }
+    if (p)
+        report.m_marker = QPointF(p->longitude, p->latitude);
 }
 
 ReportData BuildReportData(PlaybackSession& session, const ReportSources& sources)

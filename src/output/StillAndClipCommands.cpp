@@ -116,7 +116,7 @@ void StillAndClipCommands::OnBnClickedVideoRecordBtn()
                              QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
-    const QString text = QString::fromStdString(destination + LoadString(StringId::kClipSavedAskShowFolder));
+    const QString text = QString::fromStdString(FormatString(StringId::kClipSavedAskShowFolder, {destination}));
     if (m_boxes.ShowWithIcon(m_owner, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) ==
         QMessageBox::Yes)
         m_boxes.OpenFolder(QString::fromStdString(choice->outputFolder));

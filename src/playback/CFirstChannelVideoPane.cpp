@@ -18,8 +18,6 @@
 namespace {
 
 constexpr const char* kClass = "CFirstChannelVideoPane";
-// The caption of the saved-still box exists only in Korean.
-constexpr const char* kWarningCaption = "경고";
 
 // The engine hands back the user data the pane attached its events with: the pane as a CChannelVideoPane.
 CFirstChannelVideoPane* Pane(void* pane)
@@ -195,9 +193,9 @@ void CFirstChannelVideoPane::TellSnapshotResult(const Snapshot& still, const std
                            QMessageBox::Warning);
         return;
     }
-    const QString text = QString::fromStdString(still.path + LoadString(StringId::kStillSavedAskShowFolder));
-    if (boxes.Show(owner, QString::fromUtf8(kWarningCaption), text, QMessageBox::Yes | QMessageBox::No) ==
-        QMessageBox::Yes)
+    const QString text = QString::fromStdString(FormatString(StringId::kStillSavedAskShowFolder, {still.path}));
+    if (boxes.ShowWithIcon(owner, QApplication::applicationDisplayName(), text, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::Question) == QMessageBox::Yes)
         boxes.OpenFolder(QString::fromStdString(folder));
 }
 

@@ -13,6 +13,7 @@
 #include "widgets/CPicture.h"
 #include "widgets/ResourceManager.h"
 #include "widgets/SkinIds.h"
+#include "widgets/LoadText.h"
 #include "widgets/SkinFont.h"
 
 #include <QBitmap>
@@ -209,9 +210,8 @@ void CVideoPlayerPane::BuildControls()
     connect(m_allChannelsButton, &QAbstractButton::clicked, this, &CVideoPlayerPane::OnBnClickedAllChannelVideoBtn);
     InitChannelBtnUI();
 
-    // The labels read the same in both languages.
-    auto makeLabel = [this](int id, const char* text) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
+    auto makeLabel = [this](int id, const QString& text) {
+        auto* label = new QLabel(text, this);
         label->setObjectName(QString::number(id));
         label->setFont(SkinFont(QStringLiteral("MS Sans Serif"), 12));
         QPalette palette = label->palette();
@@ -221,12 +221,12 @@ void CVideoPlayerPane::BuildControls()
         label->setAutoFillBackground(true);
         return label;
     };
-    m_spanLabel = makeLabel(kSpanLabelId, "Span:");
-    m_elapsedLabel = makeLabel(kElapsedLabelId, "00:00:00");
-    m_slashLabel = makeLabel(kSlashLabelId, "/");
-    m_totalLabel = makeLabel(kTotalLabelId, "00:00:00");
-    m_playSpeedLabel = makeLabel(kPlaySpeedLabelId, "Play Speed: ");
-    m_speedLabel = makeLabel(kSpeedLabelId, "1.00 x");
+    m_spanLabel = makeLabel(kSpanLabelId, LoadText(StringId::kSpanLabel));
+    m_elapsedLabel = makeLabel(kElapsedLabelId, QStringLiteral("00:00:00"));
+    m_slashLabel = makeLabel(kSlashLabelId, QStringLiteral("/"));
+    m_totalLabel = makeLabel(kTotalLabelId, QStringLiteral("00:00:00"));
+    m_playSpeedLabel = makeLabel(kPlaySpeedLabelId, LoadText(StringId::kPlaySpeedLabel));
+    m_speedLabel = makeLabel(kSpeedLabelId, QStringLiteral("1.00 x"));
 
     m_speedPanel = new CPicture(this);
     m_speedPanel->setObjectName(QString::number(kSpeedPanelId));
@@ -251,7 +251,7 @@ void CVideoPlayerPane::AddTooltips()
         {m_minimizeButton, StringId::kFullScreenTip},       {m_volumeSlider, StringId::kVolumeTip},
     };
     for (auto [control, id] : tips)
-        control->setToolTip(QString::fromStdString(LoadString(id, Language::English)));
+        control->setToolTip(LoadText(id));
 }
 
 QWidget* CVideoPlayerPane::Control(int id) const

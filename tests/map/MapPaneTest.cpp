@@ -165,7 +165,7 @@ TEST_F(MapPane, OfflineStartShowsWhyAndLaysOutThePane)
     EXPECT_TRUE(pane->NoNetworkPicture()->isVisible());
     EXPECT_FALSE(pane->NoGpsPicture()->isVisible());
     EXPECT_FALSE(pane->PopupButton()->isEnabled());
-    EXPECT_EQ(pane->NoNetworkPicture()->toolTip(), "Internet not connect");
+    EXPECT_EQ(pane->NoNetworkPicture()->toolTip(), "Not connected to the Internet");
     EXPECT_EQ(pane->NoGpsPicture()->toolTip(), "No GPS Data");
     EXPECT_EQ(pane->PopupButton()->toolTip(), "Popup map");
     EXPECT_EQ(pane->PopupButton()->text(), "Zoom in");
@@ -309,7 +309,7 @@ TEST_F(MapPane, StatesFollowTheRecordingAndTheNetwork)
     EXPECT_TRUE(pane->Browser()->isVisible());
     EXPECT_EQ(Evaluate(*pane, "document.querySelectorAll('.leaflet-tile').length").toInt(), 0);
     EXPECT_EQ(Evaluate(*pane, "document.querySelector('.offline-note').textContent").toString(),
-              "Internet not connect");
+              "Not connected to the Internet");
     EXPECT_EQ(Evaluate(*pane, "document.querySelectorAll('path[stroke=\"#ff8c00\"]').length").toInt(), 1);
     PostPosition(0.0f);
     ASSERT_TRUE(Deliver());

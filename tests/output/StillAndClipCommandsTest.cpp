@@ -145,7 +145,7 @@ TEST_F(Commands, ARecordedClipIsWrittenAndTheUserMayOpenItsFolder)
     const std::string clip = folder + "/EVT_0001_copy(1).avi";
     EXPECT_TRUE(IsAClip(clip)) << clip;
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text.toStdString(), clip + LoadString(StringId::kClipSavedAskShowFolder));
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), FormatString(StringId::kClipSavedAskShowFolder, {clip}));
     EXPECT_EQ(boxes.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Question);
     EXPECT_EQ(boxes.openedFolders, std::vector<QString>{QString::fromStdString(folder)});
@@ -242,7 +242,7 @@ TEST_F(Commands, TheRealDialogNamesTheClipInTheChosenFolder)
     ASSERT_EQ(boxes.chooserStarts.size(), 1u);
     EXPECT_EQ(boxes.chooserStarts[0].toStdString(), options.m_saveDirectory);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text.toStdString(), clip + LoadString(StringId::kClipSavedAskShowFolder));
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), FormatString(StringId::kClipSavedAskShowFolder, {clip}));
 }
 
 // The failure box as the user sees it, real and on the screen, in English and in Korean:
@@ -403,7 +403,7 @@ TEST_F(CommandsWithPanes, AStillRightAfterLoadingIsSavedAndAFailedOneSaysWhy)
         commands.OnBnClickedVideoCaptureBtn();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, kWaitMs));
         const std::string still = dir / "CAM_CAPTURE/REC_0001-2026-12-10-22h40m01s5.png";
-        EXPECT_EQ(boxes.boxes[0].text.toStdString(), still + LoadString(StringId::kStillSavedAskShowFolder));
+        EXPECT_EQ(boxes.boxes[0].text.toStdString(), FormatString(StringId::kStillSavedAskShowFolder, {still}));
         EXPECT_EQ(QImage(QString::fromStdString(still)).size(), QSize(640, 352));
 
         // The save folder is a file: the capture folder cannot be made, the still not written.

@@ -244,8 +244,8 @@ TEST_F(ChannelPanes, ATwoChannelSnapshotWritesTheFrontAndTheRearPicture)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     const BoxRecorder::Box& box = boxes.boxes[0];
     EXPECT_TRUE(box.onUiThread);
-    EXPECT_EQ(box.caption, QString("경고"));
-    EXPECT_EQ(box.text.toStdString(), (dir / "still(Track1).png") + LoadString(255));
+    EXPECT_EQ(box.caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(box.text.toStdString(), FormatString(255, {dir / "still(Track1).png"}));
     EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
     // Yes opens the folder.
     EXPECT_EQ(boxes.openedFolders, std::vector<QString>{QString::fromStdString(dir.path().string())});

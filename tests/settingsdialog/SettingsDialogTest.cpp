@@ -104,17 +104,29 @@ TEST_F(SettingsDialog, ASavedValueSelectsItsEntryAndNoFileShowsTheDefaults)
         }
     }
 
+    // The defaults, labelled in the interface's language (the card holds only the index).
     fs::remove(CardFile("setup.cfg"));
-    SettingsController controller(remembered, environment);
-    RunDialog(controller, [&](CQZOptionDlg& dialog) {
-        const std::pair<int, const char*> shown[] = {{kAccTriggerLevel, "보통 중"}, {kRecVideoQuality, "고"},
-                                                     {kVideoChannels, "전후방"},    {kSpeakerVolume, "Level 3"},
-                                                     {kParkingModeTime, "10분"},    {kLanguage, "한국어"}};
-        for (const auto& [id, text] : shown)
-            EXPECT_EQ(Control<QComboBox>(dialog, id)->currentText(), QString::fromUtf8(text)) << id;
-        EXPECT_TRUE(Control<QCheckBox>(dialog, kParkingModeSelect)->isChecked());
-        EXPECT_TRUE(Control<QCheckBox>(dialog, kRecAudioEnable)->isChecked());
-    });
+    struct Shown {
+        int id;
+        const char* english;
+        const char* korean;
+    };
+    const Shown shown[] = {{kAccTriggerLevel, "Normal, medium", "보통 중"}, {kRecVideoQuality, "High", "고"},
+                           {kVideoChannels, "Front and rear", "전후방"},    {kSpeakerVolume, "Level 3", "3단계"},
+                           {kParkingModeTime, "10 minutes", "10분"},        {kLanguage, "Korean", "한국어"}};
+    for (Language language : {Language::English, Language::Korean}) {
+        SetCurrentLanguage(language);
+        SettingsController controller(remembered, environment);
+        RunDialog(controller, [&](CQZOptionDlg& dialog) {
+            for (const Shown& s : shown)
+                EXPECT_EQ(Control<QComboBox>(dialog, s.id)->currentText(),
+                          QString::fromUtf8(language == Language::English ? s.english : s.korean))
+                    << s.id;
+            EXPECT_TRUE(Control<QCheckBox>(dialog, kParkingModeSelect)->isChecked());
+            EXPECT_TRUE(Control<QCheckBox>(dialog, kRecAudioEnable)->isChecked());
+        });
+    }
+    SetCurrentLanguage(Language::English);
     EXPECT_TRUE(reporter.messages.empty());
 }
 

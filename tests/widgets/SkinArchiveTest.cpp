@@ -66,7 +66,9 @@ const std::vector<Group>& Skin()
         {Kind::Bitmap, {178}, {17, 19}, "scroll bar bottom end"},
         {Kind::Bitmap, {176}, {18, 18}, "scroll bar thumb"},
         {Kind::Bitmap, {310}, {640, 360}, "channel pane idle picture"},
-        {Kind::Png, {103, 268}, {128, 158}, "map status pictures"},
+        {Kind::Png, {103, 268, 269, 270}, {128, 158}, "map status pictures (English, Korean)"},
+        {Kind::Bitmap, {1128, 1130, 1145, 1140, 1142, 1139, 1134, 1136, 1138, 1147, 1149, 1146}, {43, 23},
+         "the list's filter buttons in Korean"},
     };
     return groups;
 }

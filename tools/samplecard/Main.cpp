@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: tessaro-samplecard recording OUT.avi [--seconds N] [--kind REC|EVT|EVS|PRK|PAK|MDI]\n"
     "                                     [--channels 1|2] [--start YYYYMMDD_HHMMSS] [--seed N] [--no-gps]\n"
-    "                                     [--front-keyint N] [--rear-keyint N] [--rear-size WxH] [--unpadded]\n"
+    "                                     [--front-keyint N] [--rear-keyint N] [--front-size WxH] [--rear-size WxH] [--unpadded]\n"
     "                                     [--impacts S[:G],...] [--brakes S[:KMH_PER_S],...]\n"
     "       tessaro-samplecard powercut IN.avi OUT.avi [--cut-last]\n"
     "       tessaro-samplecard aborted OUT.avi [--seed N] [--start YYYYMMDD_HHMMSS]\n"
@@ -185,16 +185,20 @@ bool ReadRecordingSpec(const CommandLine& line, RecordingSpec& spec, std::string
     spec.frontKeyInterval = static_cast<int>(frontKeyInterval);
     spec.rearKeyInterval = static_cast<int>(rearKeyInterval);
     spec.padChunks = line.flags.count("--unpadded") == 0;
-    if (auto size = line.options.find("--rear-size"); size != line.options.end()) {
+    for (const char* option : {"--front-size", "--rear-size"}) {
+        const auto size = line.options.find(option);
+        if (size == line.options.end())
+            continue;
         unsigned width = 0, height = 0;
         char end = 0;
         if (std::sscanf(size->second.c_str(), "%ux%u%c", &width, &height, &end) != 2 || width < 16 ||
             height < 16 || width > 4096 || height > 4096 || width % 2 || height % 2) {
-            reason = "--rear-size must be WIDTHxHEIGHT, even numbers from 16 to 4096";
+            reason = std::string(option) + " must be WIDTHxHEIGHT, even numbers from 16 to 4096";
             return false;
         }
-        spec.rearWidth = static_cast<int>(width);
-        spec.rearHeight = static_cast<int>(height);
+        const bool front = std::string(option) == "--front-size";
+        (front ? spec.frontWidth : spec.rearWidth) = static_cast<int>(width);
+        (front ? spec.frontHeight : spec.rearHeight) = static_cast<int>(height);
     }
     if (auto kind = line.options.find("--kind"); kind != line.options.end()) {
         if (!IsCameraKind(kind->second)) {
@@ -301,7 +305,7 @@ int main(int argc, char** argv)
     if (command == "recording") {
         ok = ParseArguments(argc, argv,
                             {"--seconds", "--kind", "--channels", "--start", "--seed", "--front-keyint",
-                             "--rear-keyint", "--rear-size", "--impacts", "--brakes"},
+                             "--rear-keyint", "--front-size", "--rear-size", "--impacts", "--brakes"},
                             {"--unpadded", "--no-gps"}, line, reason) &&
              RunRecording(line, reason);
     } else if (command == "powercut") {

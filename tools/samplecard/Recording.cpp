@@ -168,6 +168,11 @@ bool GenerateRecording(const RecordingSpec& spec, const std::string& fileName, G
         front.keyFrameInterval = spec.frontKeyInterval;
     if (spec.rearKeyInterval > 0)
         rear.keyFrameInterval = spec.rearKeyInterval;
+    if (spec.frontWidth > 0 && spec.frontHeight > 0) {
+        front.width = spec.frontWidth;
+        front.height = spec.frontHeight;
+        front.parameterSetBytes = 0;
+    }
     if (spec.rearWidth > 0 && spec.rearHeight > 0) {
         rear.width = spec.rearWidth;
         rear.height = spec.rearHeight;

@@ -19,7 +19,8 @@ struct RecordingSpec {
     // Another writer's layout, for testing readers against it; 0 and true are the camera's own.
     int frontKeyInterval = 0;  // frames from one key frame to the next (the camera: 30)
     int rearKeyInterval = 0;   // (the camera: 10)
-    int rearWidth = 0, rearHeight = 0;  // (the camera: 320x180)
+    int frontWidth = 0, frontHeight = 0;  // (the camera: 640x352)
+    int rearWidth = 0, rearHeight = 0;    // (the camera: 320x180)
     bool padChunks = true;     // odd chunks get a pad byte
     PlacedIncidents placed;    // impacts and hard brakes at given seconds (none: normal driving)
 };

@@ -246,7 +246,8 @@ private:
         const QString content = Argument(entry, 0);
         const QPointF centre = area.center() + QPointF(face.shift, face.shift);
         if (content.startsWith("text:")) {
-            QFont font("DejaVu Sans");
+            QFont font;
+            font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK KR")});
             font.setBold(true);
             font.setPixelSize(qRound(fontSize > 0 ? fontSize : 10));
             const QString word = content.mid(5);

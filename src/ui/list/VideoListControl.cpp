@@ -6,6 +6,7 @@
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "widgets/CMyBitmapButton.h"
+#include "widgets/LoadText.h"
 #include "widgets/CSkinHeaderCtrl.h"
 #include "widgets/CSkinListCtrl.h"
 #include "widgets/ResourceManager.h"
@@ -55,9 +56,14 @@ constexpr std::array<ButtonLook, 4> kButtonLooks = {{
 }};
 constexpr int kButtonX[4] = {85, 133, 181, 229};
 
+// The buttons carry words: the Korean interface takes their Korean pictures, this far above the English.
+constexpr quint16 kKoreanPictures = 1000;
+
 void Load(CMyBitmapButton* button, const Bitmaps& bitmaps)
 {
-    button->LoadBitmaps(bitmaps.normal, bitmaps.selected, bitmaps.focus, bitmaps.disabled);
+    const quint16 shift = CurrentLanguage() == Language::Korean ? kKoreanPictures : 0;
+    button->LoadBitmaps(bitmaps.normal + shift, bitmaps.selected + shift, bitmaps.focus + shift,
+                        bitmaps.disabled + shift);
 }
 
 QString Text(int stringId)
@@ -68,7 +74,7 @@ QString Text(int stringId)
 }  // namespace
 
 VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
-    : QWidget(parent), m_session(session), m_list(new CSkinListCtrl(this)), m_title(new QLabel(QStringLiteral("Video List"), this))
+    : QWidget(parent), m_session(session), m_list(new CSkinListCtrl(this)), m_title(new QLabel(LoadText(StringId::kVideoListTitle), this))
 {
     setObjectName(QStringLiteral("VideoListControl"));
     setAutoFillBackground(false);

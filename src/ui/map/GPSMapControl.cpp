@@ -212,8 +212,11 @@ void GPSMapControl::BuildChildren()
     m_latitudeValue = MakeText(this, kNoValue, true);
     m_longitudeLabel = MakeText(this, LoadText(StringId::kMapLongitudeLabel), true);
     m_longitudeValue = MakeText(this, kNoValue, true);
-    m_noGpsPicture = MakeStatusPicture(this, SkinId::kNoGps, StringId::kNoGpsData);
-    m_noNetworkPicture = MakeStatusPicture(this, SkinId::kNoNetwork, StringId::kInternetNotConnected);
+    // The pictures carry words: each language has its own.
+    const bool korean = CurrentLanguage() == Language::Korean;
+    m_noGpsPicture = MakeStatusPicture(this, korean ? SkinId::kNoGpsKorean : SkinId::kNoGps, StringId::kNoGpsData);
+    m_noNetworkPicture = MakeStatusPicture(this, korean ? SkinId::kNoNetworkKorean : SkinId::kNoNetwork,
+                                           StringId::kInternetNotConnected);
     setMinimumSize(0, 0);
 }
 
@@ -497,6 +500,9 @@ QRect GPSMapControl::BrowserArea() const
 
 QPixmap GPSMapControl::MapPicture()
 {
+    // A status picture in place of the map is no map of the recording.
+    if (!m_browser || !m_browser->isVisible())
+        return {};
     return grab(BrowserArea());
 }
 

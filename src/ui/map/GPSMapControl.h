@@ -87,7 +87,7 @@ public:
     bool IsFloating() const { return m_isFloating; }
     bool IsLive() const { return m_isLive; }
     bool IsConnected() const { return m_state.connected; }
-    // The map as shown, for the printed report.
+    // The map as shown, for the printed report; null while the pane shows a status picture instead.
     QPixmap MapPicture();
 
     // The parts, for the main window's tests and this pane's.

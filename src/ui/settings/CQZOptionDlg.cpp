@@ -32,38 +32,59 @@ using namespace StringId;
 const char* const kClass = "CQZOptionDlg";
 
 // A camera setting shown as a list: the field is the index plus an offset; an index past the list (or no
-// selection, -1, compared unsigned) stores the fallback.
+// selection, -1, compared unsigned) stores the fallback. The items are labels in the interface's language;
+// the card only ever sees the index.
 struct ValueList {
     int id;
     int labelId;
-    std::vector<const char*> items;
+    std::vector<QString> items;
     int offset;
     int fallback;
     int (CQZSetupData::*get)() const;
     void (CQZSetupData::*set)(int);
 };
 
-const std::vector<ValueList>& ValueLists()
+std::vector<QString> Texts(std::initializer_list<int> ids)
 {
-    static const std::vector<ValueList> lists = {
-        {kAccTriggerLevel, kAccTriggerLabel, {"끔", "둔감", "보통 하", "보통 중", "보통 상", "민감", "아주 민감"}, 0, 3,
-         &CQZSetupData::GetAccTriggerLevel, &CQZSetupData::SetAccTriggerLevel},
-        {kRecVideoQuality, kQualityLabel, {"저", "기본", "고"}, 1, 3, &CQZSetupData::GetRecVideoQuality,
-         &CQZSetupData::SetRecVideoQuality},
-        {kVideoChannels, kChannelsLabel, {"전방", "전후방"}, 1, 2, &CQZSetupData::GetVideoChannels,
-         &CQZSetupData::SetVideoChannels},
-        {kSpeakerVolume, kSpeakerLabel, {"Level 1", "Level 2", "Level 3", "Level 4", "Level 5"}, 1, 3,
-         &CQZSetupData::GetSpeakerVolume, &CQZSetupData::SetSpeakerVolume},
-        {kParkingModeTime, kParkingTimeLabel, {"5분", "10분", "30분"}, 0, 1, &CQZSetupData::GetParkingModeTime,
-         &CQZSetupData::SetParkingModeTime},
-        {kLanguage, kLanguageLabel, {"영어", "한국어"}, 0, 1, &CQZSetupData::GetLanguage, &CQZSetupData::SetLanguage},
-    };
-    return lists;
+    std::vector<QString> texts;
+    for (int id : ids)
+        texts.push_back(LoadText(id));
+    return texts;
 }
 
-const ValueList& ListOf(int id)
+// The texts of format id with each of numbers in place of %1.
+std::vector<QString> Numbered(int id, std::initializer_list<int> numbers)
 {
-    for (const ValueList& list : ValueLists())
+    std::vector<QString> texts;
+    for (int number : numbers)
+        texts.push_back(LoadText(id).arg(number));
+    return texts;
+}
+
+// Built at each use: the labels follow the language chosen.
+std::vector<ValueList> ValueLists()
+{
+    return {
+        {kAccTriggerLevel, kAccTriggerLabel,
+         Texts({kAccTriggerOff, kAccTriggerLowest, kAccTriggerLow, kAccTriggerMiddle, kAccTriggerHigh,
+                kAccTriggerHigher, kAccTriggerHighest}),
+         0, 3, &CQZSetupData::GetAccTriggerLevel, &CQZSetupData::SetAccTriggerLevel},
+        {kRecVideoQuality, kQualityLabel, Texts({kQualityLow, kQualityStandard, kQualityHigh}), 1, 3,
+         &CQZSetupData::GetRecVideoQuality, &CQZSetupData::SetRecVideoQuality},
+        {kVideoChannels, kChannelsLabel, Texts({kChannelsFront, kChannelsFrontAndRear}), 1, 2,
+         &CQZSetupData::GetVideoChannels, &CQZSetupData::SetVideoChannels},
+        {kSpeakerVolume, kSpeakerLabel, Numbered(kSpeakerLevel, {1, 2, 3, 4, 5}), 1, 3,
+         &CQZSetupData::GetSpeakerVolume, &CQZSetupData::SetSpeakerVolume},
+        {kParkingModeTime, kParkingTimeLabel, Numbered(kParkingMinutes, {5, 10, 30}), 0, 1,
+         &CQZSetupData::GetParkingModeTime, &CQZSetupData::SetParkingModeTime},
+        {kLanguage, kLanguageLabel, Texts({kLanguageEnglish, kLanguageKorean}), 0, 1, &CQZSetupData::GetLanguage,
+         &CQZSetupData::SetLanguage},
+    };
+}
+
+ValueList ListOf(int id)
+{
+    for (ValueList& list : ValueLists())
         if (list.id == id)
             return list;
     return ValueLists().front();
@@ -152,8 +173,8 @@ void CQZOptionDlg::BuildControls()
     for (const ValueList& list : ValueLists()) {
         auto* box = new QComboBox(camera);
         name(box, list.id);
-        for (const char* item : list.items)
-            box->addItem(QString::fromUtf8(item));
+        for (const QString& item : list.items)
+            box->addItem(item);
         box->setCurrentIndex(-1);
         const int id = list.id;
         connect(box, &QComboBox::activated, this, [this, id](int index) { StoreValue(id, index); });
@@ -358,7 +379,7 @@ void CQZOptionDlg::RefreshControls()
     m_scanValue->setText(QString::number(m_options.m_playValue));
     m_saveFolder->setText(QString::fromStdString(m_options.m_saveDirectory));
     for (auto& [id, box] : m_valueLists) {
-        const ValueList& list = ListOf(id);
+        const ValueList list = ListOf(id);
         SelectIndex(box, (m_pWorkingData->*list.get)() - list.offset);
     }
     m_recAudioEnable->setChecked(m_pWorkingData->GetRecAudioEnable() == 1);
@@ -369,7 +390,7 @@ void CQZOptionDlg::RefreshControls()
 
 void CQZOptionDlg::StoreValue(int id, int index)
 {
-    const ValueList& list = ListOf(id);
+    const ValueList list = ListOf(id);
     const bool past = static_cast<unsigned>(index) > list.items.size() - 1;
     (m_pWorkingData->*list.set)(past ? list.fallback : index + list.offset);
 }
