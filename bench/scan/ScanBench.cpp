@@ -34,13 +34,23 @@ int Scan(const std::string& folder, int repeats)
     double best = 1e30;
     std::size_t count = 0;
     long long bytes = 0;
+    long long reads = 0;
+    // Reading the counters is itself counted: what a measurement of nothing reads is taken off.
+    const auto readCalls = [](const auto& work) {
+        const long long before = ReadCallsSoFar();
+        work();
+        return ReadCallsSoFar() - before;
+    };
+    const long long countingCalls = readCalls([] { (void)BytesReadSoFar(); (void)BytesReadSoFar(); });
     for (int i = 0; i < repeats; ++i) {
-        const long long before = BytesReadSoFar();
-        const double start = Now();
-        const RecordingList list = CFileLoader().ScanRecordings({folder}, {});
-        best = std::min(best, Now() - start);
-        bytes = BytesReadSoFar() - before;
-        count = list.size();
+        reads = readCalls([&] {
+            const long long before = BytesReadSoFar();
+            const double start = Now();
+            const RecordingList list = CFileLoader().ScanRecordings({folder}, {});
+            best = std::min(best, Now() - start);
+            bytes = BytesReadSoFar() - before;
+            count = list.size();
+        }) - countingCalls;
     }
     SetReporter(nullptr);
     const std::size_t candidates = CFileLoader::CollectVideoFiles(folder).size();
@@ -50,9 +60,9 @@ int Scan(const std::string& folder, int repeats)
     }
     // Every candidate file is opened, listed or not (power-cut and aborted files too).
     std::printf("files=%zu\nrecordings=%zu\nscan_seconds=%.6f\nbytes_per_recording=%lld\n"
-                "bytes_per_listed_recording=%lld\n",
+                "bytes_per_listed_recording=%lld\nreads_per_recording=%.2f\n",
                 candidates, count, best, bytes / static_cast<long long>(candidates),
-                bytes / static_cast<long long>(count));
+                bytes / static_cast<long long>(count), double(reads) / double(candidates));
     return 0;
 }
 

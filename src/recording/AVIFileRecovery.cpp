@@ -5,10 +5,13 @@
 #include "infra/UserFolders.h"
 #include "recording/AVIFileParser.h"
 #include "recording/LittleEndian.h"
+#include "recording/WindowReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -25,6 +28,10 @@ constexpr uint32_t kAudioRate = 44100;
 constexpr uint32_t kTextRate = 20250;
 
 constexpr int32_t kKeyFrameFlag = 16;
+// The scan reads the movie data through a window of this size, or of the file's size when that is
+// smaller (plus room for one chunk header read at its very end).
+constexpr int64_t kScanWindow = 256 * 1024;
+constexpr int64_t kScanHeadBytes = 16;
 constexpr unsigned char kNalSequenceParameterSet = 0x67;
 constexpr unsigned char kNalIdrSlice = 0x65;
 
@@ -32,30 +39,6 @@ int64_t Padded(int64_t size)
 {
     return size + (size & 1);
 }
-
-// Serves the scan's small reads (one chunk header each) from a window of the file: a recording holds
-// hundreds of thousands of chunks, and one system call per chunk would cost more than copying the file.
-class WindowReader {
-public:
-    explicit WindowReader(const FileHandle& file) : m_file(file), m_window(256 * 1024) {}
-
-    // The count bytes at pos (bytes beyond the end of the file read as zero); nullptr on a read error.
-    const unsigned char* Peek(int64_t pos, size_t count)
-    {
-        const int64_t end = pos + static_cast<int64_t>(count);
-        if (m_start < 0 || pos < m_start || end > m_start + static_cast<int64_t>(m_window.size())) {
-            if (!m_file.ReadAt(pos, m_window.data(), m_window.size()))
-                return nullptr;
-            m_start = pos;
-        }
-        return m_window.data() + (pos - m_start);
-    }
-
-private:
-    const FileHandle& m_file;
-    std::vector<unsigned char> m_window;
-    int64_t m_start = -1;
-};
 
 // What lies at a position of the movie data.
 enum class Mark {
@@ -77,12 +60,15 @@ struct Head {
 // Reads the movie data as chunks of the header's streams, looking ahead past damage.
 class ChunkScanner {
 public:
-    ChunkScanner(const FileHandle& file, int64_t fileSize, const AviHeader& header)
-        : m_reader(file), m_fileSize(fileSize)
+    ChunkScanner(const ByteReader& read, int64_t fileSize, const AviHeader& header)
+        : m_reader(read, static_cast<size_t>(std::clamp<int64_t>(fileSize + kScanHeadBytes, kScanHeadBytes, kScanWindow))),
+          m_fileSize(fileSize)
     {
         for (const AviStream& stream : header.streams)
-            if (stream.chunkId.size() == 4)
-                m_ids.push_back(stream.chunkId);
+            if (stream.chunkId.size() == 4) {
+                m_ids.push_back(FourBytes(reinterpret_cast<const unsigned char*>(stream.chunkId.data())));
+                m_startsAnId[static_cast<unsigned char>(stream.chunkId[0])] = true;
+            }
     }
 
     Head Classify(int64_t pos)
@@ -99,7 +85,7 @@ public:
         head.size = LoadLE32(bytes + 4);
         head.nal = bytes[12];
         // A frame's data starts with zero bytes too (a start code), so a whole header of zeros is asked for.
-        if (std::all_of(bytes, bytes + 8, [](unsigned char byte) { return byte == 0; }))
+        if (FourBytes(bytes) == 0 && head.size == 0)
             head.mark = Mark::Zero;
         else if (std::memcmp(bytes, "idx1", 4) == 0)
             head.mark = Mark::Index;
@@ -142,10 +128,17 @@ public:
     int64_t FindChunk(int64_t from)
     {
         for (int64_t pos = from; pos + 8 <= m_fileSize; ++pos) {
-            const unsigned char* first = m_reader.Peek(pos, 13);
-            if (!first)
+            std::size_t available = 0;
+            const unsigned char* bytes = m_reader.Peek(pos, 13, &available);
+            if (!bytes)
                 return -1;
-            if (!StartsAStreamId(*first))
+            // Damage can run long: the bytes that cannot start an id are stepped over inside the window.
+            const int64_t last = std::min<int64_t>(static_cast<int64_t>(available) - 13, m_fileSize - 8 - pos);
+            int64_t skip = 0;
+            while (skip < last && !m_startsAnId[bytes[skip]])
+                ++skip;
+            pos += skip;
+            if (!m_startsAnId[bytes[skip]])
                 continue;
             const Head head = Classify(pos);
             Head follower;
@@ -156,25 +149,34 @@ public:
     }
 
 private:
+    // Four bytes as one number, to compare ids at once.
+    static uint32_t FourBytes(const unsigned char* bytes) { return LoadLE32(bytes); }
     bool IsStreamId(const unsigned char* bytes) const
     {
-        for (const std::string& id : m_ids)
-            if (std::memcmp(bytes, id.data(), 4) == 0)
-                return true;
-        return false;
-    }
-    bool StartsAStreamId(unsigned char byte) const
-    {
-        for (const std::string& id : m_ids)
-            if (static_cast<unsigned char>(id[0]) == byte)
-                return true;
-        return false;
+        return std::find(m_ids.begin(), m_ids.end(), FourBytes(bytes)) != m_ids.end();
     }
 
     WindowReader m_reader;
     int64_t m_fileSize;
-    std::vector<std::string> m_ids;
+    std::vector<uint32_t> m_ids;
+    std::array<bool, 256> m_startsAnId{};  // by byte: whether one of m_ids starts with it
 };
+
+// Copies the first size bytes of a file, piece by piece, and sends each piece on its way to the disk at
+// once: the scan that follows the copy then runs while the disk writes, and the flush that makes the copy
+// safe has little left to wait for. The flush is still what counts; starting the write-back early is a hint.
+bool CopyStartingWriteBack(const FileHandle& from, const FileHandle& to, int64_t size)
+{
+    constexpr int64_t kPiece = int64_t(8) << 20;
+    for (int64_t done = 0; done < size;) {
+        const int64_t piece = std::min(kPiece, size - done);
+        if (!CopyBytes(from, done, to, done, piece))
+            return false;
+        ::sync_file_range(to.Get(), done, piece, SYNC_FILE_RANGE_WRITE);
+        done += piece;
+    }
+    return true;
+}
 
 // Moves count bytes of a file to a lower position (the ranges may overlap).
 bool MoveBytesDown(const FileHandle& file, int64_t from, int64_t to, int64_t count)
@@ -302,19 +304,20 @@ Result AVIFileRecovery::OpenSource(const std::string& path)
         std::memcmp(index, "idx1", 4) == 0 && int64_t(LoadLE32(index + 4)) <= m_sourceSize - movieEnd - 8)
         return Result::Failure(path + " has an index: it is not a recording a power cut left open");
 
-    if (ChunkScanner(m_source, m_sourceSize, m_header).FindChunk(m_header.FirstChunkPos()) < 0)
+    if (ChunkScanner(read, m_sourceSize, m_header).FindChunk(m_header.FirstChunkPos()) < 0)
         return Result::Failure(path + ": no media chunk found in the movie data");
     return Result::Success();
 }
 
-ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEntry&)>& onEntry) const
+ScanTally WalkMovieChunks(const ByteReader& read, int64_t fileSize, const AviHeader& header,
+                          const std::function<bool(const RecoveryEntry&)>& onEntry)
 {
     ScanTally tally;
-    tally.streams.resize(m_header.streams.size());
-    const int64_t base = m_header.MovieFourCCPos();
-    ChunkScanner scanner(m_source, m_sourceSize, m_header);
+    tally.streams.resize(header.streams.size());
+    const int64_t base = header.MovieFourCCPos();
+    ChunkScanner scanner(read, fileSize, header);
     RecoveryEntry entry;
-    int64_t pos = m_header.FirstChunkPos();
+    int64_t pos = header.FirstChunkPos();
     tally.dataEnd = pos;
     // Each header is checked once: the check of a chunk's follower is carried to the follower's own step.
     Head head = scanner.Classify(pos);
@@ -334,7 +337,7 @@ ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEnt
             const int64_t paddedEnd = end + (head.size & 1);
             if (head.mark == Mark::Chunk &&
                 (resume < 0 || scanner.LeadsTo(paddedEnd, resume) || scanner.LeadsTo(end, resume)))
-                next = paddedEnd <= m_sourceSize ? paddedEnd : end;
+                next = paddedEnd <= fileSize ? paddedEnd : end;
         }
         if (next >= 0) {
             entry.id.assign(head.id, 4);
@@ -355,7 +358,7 @@ ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEnt
             // Nothing more to read. Zero fill, a cut last chunk or the end of the file is what a power cut
             // leaves; anything else is movie data that could not be kept.
             if (head.mark == Mark::Unknown) {
-                tally.skippedBytes += m_sourceSize - pos;
+                tally.skippedBytes += fileSize - pos;
                 ++tally.skippedRuns;
             }
             break;
@@ -366,6 +369,13 @@ ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEnt
         head = scanner.Classify(pos);
     }
     return tally;
+}
+
+ScanTally AVIFileRecovery::WalkChunks(const std::function<bool(const RecoveryEntry&)>& onEntry) const
+{
+    const FileHandle& source = m_source;
+    return WalkMovieChunks([&source](int64_t pos, unsigned char* out, size_t count) { return source.ReadAt(pos, out, count); },
+                           m_sourceSize, m_header, onEntry);
 }
 
 void AVIFileRecovery::ScanChunks()
@@ -439,7 +449,7 @@ Result AVIFileRecovery::WriteRepairedFile(const std::string& output, const std::
         return opened;
     const FileHandle& out = staged.Handle();
     const std::string writeError = "cannot write " + staged.TemporaryPath().string();
-    if (!CopyBytes(m_source, 0, out, 0, m_sourceSize))
+    if (!CopyStartingWriteBack(m_source, out, m_sourceSize))
         return Result::Failure("cannot copy the recording to " + staged.TemporaryPath().string(), errno);
 
     // The index, written in pieces after the copy as the scan finds the chunks. Where the movie data ends
@@ -447,26 +457,27 @@ Result AVIFileRecovery::WriteRepairedFile(const std::string& output, const std::
     // writes it in its place at once.
     const int64_t provisionalIndexPos = Padded(m_sourceSize);
     int64_t pos = provisionalIndexPos + 8;
-    std::vector<unsigned char> pending;
-    pending.reserve(16 * 4096);
+    std::vector<unsigned char> pending(16 * 4096);
+    size_t filled = 0;
     ScanTally counted;
     counted.streams.resize(m_header.streams.size());
     bool written = true;
     auto flush = [&] {
-        written = written && out.WriteAt(pos, pending.data(), pending.size());
-        pos += static_cast<int64_t>(pending.size());
-        pending.clear();
+        written = written && out.WriteAt(pos, pending.data(), filled);
+        pos += static_cast<int64_t>(filled);
+        filled = 0;
         return written;
     };
     unsigned char field[4];
     ScanTally tally = WalkChunks([&](const RecoveryEntry& entry) {
         Count(counted, entry);
-        pending.insert(pending.end(), entry.id.begin(), entry.id.end());
-        for (int32_t value : {entry.flags, entry.offset, entry.size}) {
-            StoreLE32(field, static_cast<uint32_t>(value));
-            pending.insert(pending.end(), field, field + 4);
-        }
-        return pending.size() < 16 * 4096 || flush();
+        unsigned char* indexEntry = &pending[filled];
+        std::memcpy(indexEntry, entry.id.data(), 4);
+        StoreLE32(indexEntry + 4, static_cast<uint32_t>(entry.flags));
+        StoreLE32(indexEntry + 8, static_cast<uint32_t>(entry.offset));
+        StoreLE32(indexEntry + 12, static_cast<uint32_t>(entry.size));
+        filled += 16;
+        return filled < pending.size() || flush();
     });
     if (!flush())
         return Result::Failure(writeError, errno);

@@ -45,6 +45,13 @@ struct ScanTally {
     bool Partial() const { return skippedBytes > 0; }
 };
 
+// The repair's walk over the movie data of the RIFF AVI file of fileSize bytes that read reads, whose header
+// is header (see AVIFileRecovery for its rules): calls onEntry for each media chunk in file order and
+// returns what the walk counted; stops early when onEntry returns false. Works on any bytes, a file's or
+// memory's.
+ScanTally WalkMovieChunks(const ByteReader& read, int64_t fileSize, const AviHeader& header,
+                          const std::function<bool(const RecoveryEntry&)>& onEntry);
+
 // Repairs a recording that a power cut left without its index: moves the broken file into the holding
 // folder and writes a repaired copy (same bytes, corrected sizes and counts, a rebuilt index) under the
 // file's former path. Only a file with the power-cut signature is taken (a header the repair understands,
@@ -99,8 +106,7 @@ public:
     static std::string PartialRepairText(const ScanTally& tally);
 
 private:
-    // Calls onEntry for each media chunk in file order and returns what the walk counted; stops early when
-    // onEntry returns false.
+    // WalkMovieChunks over the open source.
     ScanTally WalkChunks(const std::function<bool(const RecoveryEntry&)>& onEntry) const;
     void Count(ScanTally& tally, const RecoveryEntry& entry) const;
     std::vector<HeaderField> HeaderFields(const ScanTally& tally) const;

@@ -6,10 +6,12 @@
 #include "infra/StringTable.h"
 #include "recording/AVIFileParser.h"
 #include "recording/BufferedFile.h"
+#include "recording/LittleEndian.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
@@ -85,8 +87,9 @@ CFileLoader::FileCheck Unreadable(int32_t reason, int error = 0)
     return {CFileLoader::FileCheck::Unreadable, reason, error};
 }
 
-// Why a file cannot even be handed to the reader; Usable when nothing stands in the way.
-CFileLoader::FileCheck ExamineFile(const std::string& path)
+// Why a file cannot even be handed to the reader; Usable when nothing stands in the way. The file is left
+// open in `file` for the check that follows, so that a scan opens each file once.
+CFileLoader::FileCheck ExamineFile(const std::string& path, FileHandle& file)
 {
     struct stat info{};
     if (stat(path.c_str(), &info) != 0)
@@ -97,11 +100,37 @@ CFileLoader::FileCheck ExamineFile(const std::string& path)
         return Unreadable(StringId::kUnreadableNotAvi);
     if (path.size() > AVIFileParser::kMaxPathBytes)
         return Unreadable(StringId::kUnreadableCannotOpen, ENAMETOOLONG);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    file = FileHandle::OpenForReading(path);
+    if (!file.IsOpen())
         return Unreadable(StringId::kUnreadableCannotOpen, errno);
-    close(fd);
     return {CFileLoader::FileCheck::Usable};
+}
+
+// What the first bytes of a file tell the scan: a file that starts with a RIFF chunk of a sound size is one
+// the container reader takes, and the list needs nothing more of it. A card pays for every read and
+// every block the system reads ahead, so this is one read of at most one block, with read-ahead off.
+enum class FirstBlock { Usable, Aborted, Unsure };
+
+FirstBlock CheckFirstBlock(const std::string& path, const FileHandle& file)
+{
+    struct stat info{};
+    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return FirstBlock::Unsure;
+    const int64_t size = info.st_size;
+    // The reader's own limits (signed 32-bit positions), and its acceptance of aborted recordings unread.
+    if (size < 1 || size > std::numeric_limits<int32_t>::max())
+        return FirstBlock::Unsure;
+    if (AVIFileParser::IsAbortedRecording(path, size))
+        return FirstBlock::Aborted;
+    posix_fadvise(file.Get(), 0, 0, POSIX_FADV_RANDOM);
+    unsigned char block[BufferedFile::kBlockSize];
+    const ssize_t got = pread(file.Get(), block, static_cast<std::size_t>(std::min<int64_t>(size, sizeof block)), 0);
+    if (got < 8 || std::memcmp(block, "RIFF", 4) != 0)
+        return FirstBlock::Unsure;
+    // The reader's walk takes a chunk whose size field, read as a signed number, is at least 8 and below
+    // the file's size.
+    const auto riffSize = static_cast<int32_t>(LoadLE32(block + 4));
+    return riffSize >= 8 && riffSize < size ? FirstBlock::Usable : FirstBlock::Unsure;
 }
 
 DateTime LastWriteTime(const std::string& path)
@@ -226,8 +255,17 @@ RecordingList CFileLoader::BuildRecordings(const std::vector<std::string>& paths
 
 CFileLoader::FileCheck CFileLoader::CheckRecordingFile(std::string& path)
 {
-    if (const FileCheck examined = ExamineFile(path); examined.outcome != FileCheck::Usable)
+    FileHandle file;
+    if (const FileCheck examined = ExamineFile(path, file); examined.outcome != FileCheck::Usable)
         return examined;
+    // Most files are settled by their first block; the others go the long way, through the reader and
+    // the repair.
+    switch (CheckFirstBlock(path, file)) {
+    case FirstBlock::Usable: return {FileCheck::Usable};
+    case FirstBlock::Aborted: return {FileCheck::Aborted};
+    case FirstBlock::Unsure: break;
+    }
+    (void)file.Close();
     AVIFileParser parser;
     if (parser.Open(path)) {
         // An aborted recording opens without a tree. It stays out of the list, and on the card: it

@@ -4,12 +4,14 @@
 #include "infra/SafeFile.h"
 #include "recording/AVIFileParser.h"
 #include "recording/LittleEndian.h"
+#include "recording/WindowReader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,6 +22,11 @@ constexpr uint32_t kKeyFrameFlag = 16;
 // The codec setup is looked for in this many first bytes of a channel's first frame (the camera's is 21).
 constexpr size_t kMaxSetupBytes = 4096;
 constexpr size_t kMaxPatchedStreams = 4;
+// The index of a long recording runs to tens of MiB and its movie data to GiB: both are streamed through
+// windows of these sizes, so that memory stays the same whatever the length of the recording or the clip.
+constexpr int64_t kIndexWindowEntries = 4096;
+constexpr size_t kChunkHeadWindow = 16 * 1024;
+constexpr size_t kIndexOutBytes = 64 * 1024;
 
 int64_t Padded(int64_t size)
 {
@@ -52,18 +59,78 @@ struct SourceEntry {
     char id[4] = {};
     uint32_t flags = 0;
     int64_t dataPos = 0;  // first data byte of the chunk, from the entry's offset
+
+    bool Is(const std::string& chunkId) const { return chunkId.size() == 4 && std::memcmp(id, chunkId.data(), 4) == 0; }
 };
 
-// One video channel's entries, by frame: their positions in the source's index.
+// The source's index, read entry by entry through a window.
+class IndexReader {
+public:
+    IndexReader() = default;
+    IndexReader(const FileHandle* file, int64_t firstEntryPos, int64_t count, int64_t movieListPos)
+        : m_file(file), m_firstEntryPos(firstEntryPos), m_count(count), m_movieListPos(movieListPos)
+    {
+    }
+
+    int64_t Count() const { return m_count; }
+
+    // Entry n (below Count()); false on a read error.
+    bool At(int64_t n, SourceEntry& entry)
+    {
+        if (n < m_windowStart || n >= m_windowStart + m_windowEntries) {
+            m_windowEntries = std::min(kIndexWindowEntries, m_count - n);
+            m_window.resize(static_cast<size_t>(kIndexWindowEntries) * 16);
+            if (!m_file->ReadAt(m_firstEntryPos + 16 * n, m_window.data(), static_cast<size_t>(m_windowEntries) * 16)) {
+                m_windowEntries = 0;
+                return false;
+            }
+            m_windowStart = n;
+        }
+        const unsigned char* raw = &m_window[static_cast<size_t>(n - m_windowStart) * 16];
+        std::memcpy(entry.id, raw, 4);
+        entry.flags = LoadLE32(raw + 4);
+        entry.dataPos = m_movieListPos + 16 + LoadLE32(raw + 8);
+        return true;
+    }
+
+private:
+    const FileHandle* m_file = nullptr;
+    int64_t m_firstEntryPos = 0;
+    int64_t m_count = 0;
+    int64_t m_movieListPos = 0;
+    std::vector<unsigned char> m_window;
+    int64_t m_windowStart = 0;
+    int64_t m_windowEntries = 0;
+};
+
+// One video channel: where its frames that matter lie in the source's index.
 struct Channel {
     std::string chunkId;
-    std::vector<int64_t> entries;  // entry numbers, in file order
-    int64_t start = -1;            // the clip's first frame of this channel
-    int64_t setupBytes = 0;        // bytes of codec setup at the start of the channel's first frame
+    int64_t frames = 0;        // frames counted by the pass over the index (it may stop early)
+    int64_t firstEntry = -1;   // the channel's very first frame, which holds the codec setup
+    int64_t firstDataPos = 0;  // and its data
+    int64_t start = -1;        // the clip's first frame of this channel
+    int64_t startEntry = -1;   // its entry
+    int64_t startDataPos = 0;  // and its data
+    int64_t setupBytes = 0;    // bytes of codec setup at the start of the channel's first frame
+
+    void Count(int64_t entry, const SourceEntry& source)
+    {
+        if (frames++ == 0) {
+            firstEntry = entry;
+            firstDataPos = source.dataPos;
+        }
+    }
+    void StartAt(int64_t frame, int64_t entry, const SourceEntry& source)
+    {
+        start = frame;
+        startEntry = entry;
+        startDataPos = source.dataPos;
+    }
 };
 
 // One chunk of the clip's movie data and where it comes from.
-struct PlannedChunk {
+struct ClipChunk {
     enum class Source {
         Copied,     // the source chunk as it is
         WithSetup,  // the source chunk with its channel's codec setup ahead of its data
@@ -80,13 +147,42 @@ struct PlannedChunk {
     int64_t offset = 0;  // from the clip's "movi"
 };
 
-// Everything the clip will hold, decided before a byte is written.
+// Chunks per stream id, for the header's counts.
+class ChunkCounts {
+public:
+    void Add(const char* id)
+    {
+        const uint32_t key = LoadLE32(reinterpret_cast<const unsigned char*>(id));
+        for (auto& [counted, count] : m_counts)
+            if (counted == key) {
+                ++count;
+                return;
+            }
+        m_counts.emplace_back(key, 1);
+    }
+    uint32_t Of(const std::string& chunkId) const
+    {
+        if (chunkId.size() != 4)
+            return 0;
+        const uint32_t key = LoadLE32(reinterpret_cast<const unsigned char*>(chunkId.data()));
+        for (const auto& [counted, count] : m_counts)
+            if (counted == key)
+                return count;
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<uint32_t, uint32_t>> m_counts;
+};
+
+// What the clip will hold, decided before a byte is written. The chunks themselves are not kept: the
+// emit steps walk them again.
 struct ClipPlan {
     int64_t headerLength = 0;  // the source's bytes up to the end of its header list, copied as they are
-    std::vector<PlannedChunk> chunks;
+    int64_t chunks = 0;
     int64_t movieListSize = 0;
     uint32_t videoFrames = 0;
-    std::map<std::string, uint32_t> counts;  // chunks per stream id
+    ChunkCounts counts;
 };
 
 class ClipWriter {
@@ -103,8 +199,9 @@ private:
     Result CheckRequest(int startSeconds, int endSeconds) const;
     Result ReadSource();
     Result ChooseFrames(int startSeconds, int endSeconds);
+    Result ChooseRearStart();
     Result FindCodecSetup(Channel& channel) const;
-    int64_t LastKeyFrame(const Channel& channel, int64_t frame) const;
+    Result WalkClipChunks(const std::function<bool(const ClipChunk&)>& onChunk);
     Result LayOutMovieData();
     // The emit step.
     Result EmitHeader();
@@ -131,6 +228,7 @@ private:
         m_written += to - from;
         return true;
     }
+    Result ReadFailed() const { return Result::Failure("cannot read " + m_sourcePath, errno); }
     Result WriteFailed() const { return Result::Failure("cannot write " + m_destinationPath, errno); }
     static Result Mismatch() { return Result::Failure("the recording's index does not match its movie data", EBADMSG); }
 
@@ -139,10 +237,10 @@ private:
     FileHandle m_source;
     int64_t m_sourceSize = 0;
     AviHeader m_header;
-    std::vector<SourceEntry> m_index;
+    IndexReader m_index;
     Channel m_front;
     Channel m_rear;
-    int64_t m_endFrame = 0;  // the front frame the clip ends before
+    int64_t m_endEntry = -1;  // the entry of the front frame the clip ends before
     ClipPlan m_plan;
     std::optional<StagedFile> m_out;
     int64_t m_written = 0;
@@ -183,8 +281,8 @@ Result ClipWriter::CheckRequest(int startSeconds, int endSeconds) const
     return Result::Success();
 }
 
-// The source's header and index. The index is a chunk of the RIFF list itself; looking only there spares
-// walking the thousands of media chunks of the movie list.
+// The source's header and where its index lies. The index is a chunk of the RIFF list itself; looking only
+// there spares walking the thousands of media chunks of the movie list.
 Result ClipWriter::ReadSource()
 {
     AVIFileParser parser;
@@ -205,13 +303,11 @@ Result ClipWriter::ReadSource()
     m_source = FileHandle::OpenForReading(m_sourcePath);
     m_sourceSize = m_source.Size();
     if (!m_source.IsOpen())
-        return Result::Failure("cannot read " + m_sourcePath, errno);
+        return ReadFailed();
     // The index's size field is untrusted: only entries inside the file are read.
     const int64_t inFile = std::max<int64_t>(m_sourceSize - (int64_t(index->offset) + 8), 0);
     const int64_t count = std::min<int64_t>(std::max<int32_t>(index->size, 0), inFile) / 16;
-    std::vector<unsigned char> bytes(static_cast<size_t>(count) * 16);
-    if (!m_source.ReadAt(index->offset + 8, bytes.data(), bytes.size()))
-        return Result::Failure("cannot read " + m_sourcePath, errno);
+    m_index = IndexReader(&m_source, int64_t(index->offset) + 8, count, m_header.movieListPos);
 
     std::vector<const AviStream*> videos;
     for (const AviStream& stream : m_header.streams)
@@ -219,85 +315,116 @@ Result ClipWriter::ReadSource()
             videos.push_back(&stream);
     m_front.chunkId = videos.empty() ? StreamChunkId(0, StreamKind::Video) : videos[0]->chunkId;
     m_rear.chunkId = videos.size() < 2 ? std::string() : videos[1]->chunkId;
-    m_index.resize(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
-        const unsigned char* raw = &bytes[static_cast<size_t>(i) * 16];
-        SourceEntry& entry = m_index[static_cast<size_t>(i)];
-        std::memcpy(entry.id, raw, 4);
-        entry.flags = LoadLE32(raw + 4);
-        entry.dataPos = m_header.movieListPos + 16 + LoadLE32(raw + 8);
-        const std::string id(entry.id, 4);
-        if (id == m_front.chunkId)
-            m_front.entries.push_back(i);
-        else if (!m_rear.chunkId.empty() && id == m_rear.chunkId)
-            m_rear.entries.push_back(i);
-    }
-    if (m_front.entries.empty())
-        return Result::Failure("the recording has no front-channel frames", EBADMSG);
-    // A one-channel recording has no rear stream at all; a recording with a rear stream but no rear frames
-    // cannot be cut.
-    if (!m_rear.chunkId.empty() && m_rear.entries.empty())
-        return Result::Failure("the recording has a rear stream without frames", EBADMSG);
     return Result::Success();
 }
 
 // The front frames of the range, the start moved back to the last key frame; the rear channel's first
-// chunk after it.
+// chunk after it. One pass over the index finds the front frames; it ends as soon as it has seen what the
+// clip needs.
 Result ClipWriter::ChooseFrames(int startSeconds, int endSeconds)
 {
     const AviStream* video = m_header.FirstVideo();
+    const bool timed = video && video->scale != 0 && video->rate != 0 && video->length != 0;
+    int64_t startFrame = -1;
+    int64_t endFrame = -1;
+    if (timed) {
+        const double fps = double(video->rate) / video->scale;
+        const auto durationSeconds = static_cast<int64_t>(video->length / fps);
+        startFrame = static_cast<int64_t>(fps * startSeconds);
+        if (startFrame == 0)
+            startFrame = 1;
+        endFrame = endSeconds == durationSeconds ? int64_t(video->length) - 1 : static_cast<int64_t>(fps * endSeconds);
+    }
+    const bool hasRear = !m_rear.chunkId.empty();
+    const int64_t needFront = timed ? std::max<int64_t>(endFrame, 0) : 0;
+    int64_t keyFrame = -1;  // the last front key frame at or before startFrame
+    SourceEntry entry;
+    SourceEntry startEntry;
+    int64_t startEntryNumber = -1;
+    for (int64_t n = 0; n < m_index.Count(); ++n) {
+        if (m_front.frames > needFront && (!hasRear || m_rear.frames > 0))
+            break;
+        if (!m_index.At(n, entry))
+            return ReadFailed();
+        if (entry.Is(m_front.chunkId)) {
+            const int64_t frame = m_front.frames;
+            if (frame <= startFrame && (entry.flags & kKeyFrameFlag)) {
+                keyFrame = frame;
+                m_front.StartAt(frame, n, entry);
+            }
+            if (frame == startFrame) {
+                startEntry = entry;
+                startEntryNumber = n;
+            }
+            if (frame == endFrame)
+                m_endEntry = n;
+            m_front.Count(n, entry);
+        } else if (hasRear && entry.Is(m_rear.chunkId)) {
+            m_rear.Count(n, entry);
+        }
+    }
+    if (m_front.frames == 0)
+        return Result::Failure("the recording has no front-channel frames", EBADMSG);
+    // A one-channel recording has no rear stream at all; a recording with a rear stream but no rear frames
+    // cannot be cut.
+    if (hasRear && m_rear.frames == 0)
+        return Result::Failure("the recording has a rear stream without frames", EBADMSG);
+
     if (!video)
         return Result::Failure("the recording has no video stream header", EBADMSG);
-    if (video->scale == 0 || video->rate == 0 || video->length == 0)
+    if (!timed)
         return Result::Failure("the video stream header gives no frame rate or length", EBADMSG);
-    const double fps = double(video->rate) / video->scale;
-    const auto durationSeconds = static_cast<int64_t>(video->length / fps);
-    int64_t startFrame = static_cast<int64_t>(fps * startSeconds);
-    if (startFrame == 0)
-        startFrame = 1;
-    m_endFrame = endSeconds == durationSeconds ? int64_t(video->length) - 1 : static_cast<int64_t>(fps * endSeconds);
-    if (m_endFrame >= static_cast<int64_t>(m_front.entries.size()))
+    // The pass ends early only once it has seen the end frame: then fewer frames counted means more exist.
+    if (endFrame >= m_front.frames)
         return Result::Failure("the end lies beyond the recording's last frame");
-    if (startFrame >= m_endFrame)
+    if (startFrame >= endFrame)
         return Result::Failure("the range holds no frame");
-    m_front.start = LastKeyFrame(m_front, startFrame);
+    if (keyFrame < 0)
+        m_front.StartAt(startFrame, startEntryNumber, startEntry);
     if (Result setup = FindCodecSetup(m_front); !setup)
         return setup;
-
-    if (m_rear.entries.empty())
+    if (!hasRear)
         return Result::Success();
-    const int64_t frontPos = m_index[static_cast<size_t>(m_front.entries[static_cast<size_t>(m_front.start)])].dataPos;
-    int64_t j = 0;
-    const auto rearFrames = static_cast<int64_t>(m_rear.entries.size());
-    while (j < rearFrames && m_index[static_cast<size_t>(m_rear.entries[static_cast<size_t>(j)])].dataPos <= frontPos)
-        ++j;
-    if (j == rearFrames)
-        return Result::Failure("no rear-channel frame after the start");
-    // The rear channel starts on its own last key frame: with key frames that are not in step with the
-    // front's, the frames up to its next key frame would not decode. With the camera's GOPs, which are in
-    // step, that is the first rear frame after the front key frame.
-    m_rear.start = LastKeyFrame(m_rear, j);
+    if (Result rear = ChooseRearStart(); !rear)
+        return rear;
     return FindCodecSetup(m_rear);
 }
 
-// The channel's last key frame at or before frame; the frame itself when none is.
-int64_t ClipWriter::LastKeyFrame(const Channel& channel, int64_t frame) const
+// The rear channel starts on its own last key frame at or before its first frame that lies after the
+// front's first frame: with key frames that are not in step with the front's, the frames up to its next
+// key frame would not decode. With the camera's GOPs, which are in step, that is the first rear frame
+// after the front key frame. A second pass over the index: its positions are untrusted, so the first
+// rear frame after the front's may come anywhere in it.
+Result ClipWriter::ChooseRearStart()
 {
-    for (int64_t i = frame; i >= 0; --i)
-        if (m_index[static_cast<size_t>(channel.entries[static_cast<size_t>(i)])].flags & kKeyFrameFlag)
-            return i;
-    return frame;
+    SourceEntry entry;
+    int64_t frame = 0;
+    for (int64_t n = 0; n < m_index.Count(); ++n) {
+        if (!m_index.At(n, entry))
+            return ReadFailed();
+        if (!entry.Is(m_rear.chunkId) || entry.Is(m_front.chunkId))
+            continue;
+        if (entry.flags & kKeyFrameFlag)
+            m_rear.StartAt(frame, n, entry);
+        if (entry.dataPos > m_front.startDataPos) {
+            if (m_rear.start < 0)  // no key frame up to here: the frame itself
+                m_rear.StartAt(frame, n, entry);
+            return Result::Success();
+        }
+        ++frame;
+    }
+    m_rear.start = -1;
+    return Result::Failure("no rear-channel frame after the start");
 }
 
 // The length of the codec setup at the start of the channel's first frame, which the clip's first frame of
 // the channel gets ahead of its data (unless it is the first frame itself).
 Result ClipWriter::FindCodecSetup(Channel& channel) const
 {
-    const int64_t firstFrame = m_index[static_cast<size_t>(channel.entries.front())].dataPos;
-    const uint32_t size = SourceUInt32(firstFrame - 4);
+    const uint32_t size = SourceUInt32(channel.firstDataPos - 4);
     std::vector<unsigned char> bytes(std::min<size_t>(size, kMaxSetupBytes));
-    if (!m_source.ReadAt(firstFrame, bytes.data(), bytes.size()))
-        return Result::Failure("cannot read " + m_sourcePath, errno);
+    if (!m_source.ReadAt(channel.firstDataPos, bytes.data(), bytes.size()))
+        return ReadFailed();
     channel.setupBytes = CodecSetupLength(bytes);
     if (channel.start > 0 && channel.setupBytes == 0)
         return Result::Failure("the first frame of stream " + channel.chunkId + " holds no codec setup", EBADMSG);
@@ -306,78 +433,84 @@ Result ClipWriter::FindCodecSetup(Channel& channel) const
 
 // Walks the source's movie data from the clip's first chunk to the end frame alongside the index: every
 // byte the clip takes must lie where the index says, in order and inside the file (sizes and offsets are
-// untrusted). Each chunk gets its place in the clip.
-Result ClipWriter::LayOutMovieData()
+// untrusted). Each chunk is handed on with its place in the clip; onChunk returning false stops the walk.
+Result ClipWriter::WalkClipChunks(const std::function<bool(const ClipChunk&)>& onChunk)
 {
-    const auto entryOf = [&](const Channel& channel, int64_t frame) {
-        return channel.entries[static_cast<size_t>(frame)];
-    };
     // The movie data starts at the earlier of the two channels' first frames.
-    int64_t firstEntry = entryOf(m_front, m_front.start);
+    int64_t firstEntry = m_front.startEntry;
     if (m_rear.start >= 0)
-        firstEntry = std::min(firstEntry, entryOf(m_rear, m_rear.start));
-    const int64_t endEntry = entryOf(m_front, m_endFrame);
-    const int64_t endPos = m_index[static_cast<size_t>(endEntry)].dataPos - 8;
-    if (m_rear.start >= 0 && entryOf(m_rear, m_rear.start) >= endEntry)
+        firstEntry = std::min(firstEntry, m_rear.startEntry);
+    const int64_t endEntry = m_endEntry;
+    SourceEntry entry;
+    if (!m_index.At(endEntry, entry))
+        return ReadFailed();
+    const int64_t endPos = entry.dataPos - 8;
+    if (m_rear.start >= 0 && m_rear.startEntry >= endEntry)
         return Mismatch();
-    // Per channel, the next frame's entry number: frames before the channel's start become empty slots.
-    struct Cursor {
-        const Channel* channel;
-        size_t frame;
-    };
-    std::vector<Cursor> cursors;
-    for (const Channel* channel : {&m_front, &m_rear})
-        if (channel->start >= 0)
-            cursors.push_back({channel, static_cast<size_t>(std::lower_bound(channel->entries.begin(),
-                                                                              channel->entries.end(), firstEntry) -
-                                                             channel->entries.begin())});
-
-    int64_t pos = m_index[static_cast<size_t>(firstEntry)].dataPos - 8;
+    if (!m_index.At(firstEntry, entry))
+        return ReadFailed();
+    int64_t pos = entry.dataPos - 8;
     if (pos < m_plan.headerLength)
         return Mismatch();
+
+    WindowReader heads([this](int64_t at, unsigned char* out, size_t count) { return m_source.ReadAt(at, out, count); },
+                       kChunkHeadWindow);
     int64_t offset = 4;  // clip offsets count from "movi"
     for (int64_t n = firstEntry; n < endEntry; ++n) {
-        const SourceEntry& entry = m_index[static_cast<size_t>(n)];
-        unsigned char head[8];
-        if (pos + 8 > endPos || !m_source.ReadAt(pos, head, sizeof head) || std::memcmp(head, entry.id, 4) != 0)
+        if (!m_index.At(n, entry))
+            return ReadFailed();
+        const unsigned char* head = pos + 8 > endPos ? nullptr : heads.Peek(pos, 8);
+        if (!head || std::memcmp(head, entry.id, 4) != 0)
             return Mismatch();
         const uint32_t size = LoadLE32(head + 4);
         if (pos + 8 + int64_t(size) > endPos)
             return Mismatch();
-        PlannedChunk chunk;
+        ClipChunk chunk;
         chunk.sourcePos = pos;
         chunk.sourceSize = size;
         std::memcpy(chunk.id, entry.id, 4);
         chunk.flags = entry.flags;
         chunk.size = size;
         chunk.offset = offset;
-        for (Cursor& cursor : cursors) {
-            const Channel& channel = *cursor.channel;
-            if (cursor.frame >= channel.entries.size() || channel.entries[cursor.frame] != n)
+        for (const Channel* channel : {&m_front, &m_rear}) {
+            if (channel->start < 0 || !entry.Is(channel->chunkId) || (channel == &m_rear && entry.Is(m_front.chunkId)))
                 continue;
-            const auto frame = static_cast<int64_t>(cursor.frame++);
-            if (frame < channel.start) {
+            if (n < channel->startEntry) {
                 // Keeps the channel's timing; a decoder skips it.
-                chunk.source = PlannedChunk::Source::Empty;
+                chunk.source = ClipChunk::Source::Empty;
                 chunk.flags = 0;
                 chunk.size = 0;
-            } else if (frame == channel.start && frame > 0) {
-                chunk.source = PlannedChunk::Source::WithSetup;
-                chunk.channel = &channel;
-                chunk.size = size + static_cast<uint32_t>(channel.setupBytes);
+            } else if (n == channel->startEntry && channel->start > 0) {
+                chunk.source = ClipChunk::Source::WithSetup;
+                chunk.channel = channel;
+                chunk.size = size + static_cast<uint32_t>(channel->setupBytes);
             }
         }
-        const std::string id(entry.id, 4);
-        ++m_plan.counts[id];
-        if (id.find("dc") != std::string::npos)
-            ++m_plan.videoFrames;
         offset += 8 + Padded(chunk.size);
-        m_plan.chunks.push_back(chunk);
+        if (!onChunk(chunk))
+            return Result::Success();
         pos += 8 + Padded(size);
     }
     if (pos != endPos)
         return Result::Failure("the recording's movie data holds chunks its index does not list", EBADMSG);
-    m_plan.movieListSize = offset;
+    return Result::Success();
+}
+
+// The clip's size and counts.
+Result ClipWriter::LayOutMovieData()
+{
+    int64_t end = 4;
+    Result walked = WalkClipChunks([this, &end](const ClipChunk& chunk) {
+        m_plan.counts.Add(chunk.id);
+        if (std::string_view(chunk.id, 4).find("dc") != std::string_view::npos)
+            ++m_plan.videoFrames;
+        ++m_plan.chunks;
+        end = chunk.offset + 8 + Padded(chunk.size);
+        return true;
+    });
+    if (!walked)
+        return walked;
+    m_plan.movieListSize = end;
     if (m_plan.movieListSize > int64_t(UINT32_MAX) / 2)
         return Result::Failure("the clip would be too large");
     return Result::Success();
@@ -393,7 +526,7 @@ Result ClipWriter::EmitHeader()
     return Result::Success();
 }
 
-// The chunks of the plan; runs of chunks copied as they are go in one copy.
+// The chunks of the plan, walked again; runs of chunks copied as they are go in one copy.
 Result ClipWriter::EmitMovieData()
 {
     int64_t runStart = -1;
@@ -403,59 +536,75 @@ Result ClipWriter::EmitMovieData()
         runStart = runEnd = -1;
         return copied;
     };
-    for (const PlannedChunk& chunk : m_plan.chunks) {
+    bool written = true;
+    const auto emit = [&](const ClipChunk& chunk) {
         const int64_t sourceEnd = chunk.sourcePos + 8 + Padded(chunk.sourceSize);
-        if (chunk.source == PlannedChunk::Source::Copied) {
+        if (chunk.source == ClipChunk::Source::Copied) {
             if (runStart < 0)
                 runStart = chunk.sourcePos;
             runEnd = sourceEnd;
-            continue;
+            return true;
         }
         if (!flushRun())
-            return WriteFailed();
-        if (chunk.source == PlannedChunk::Source::Empty) {
+            return written = false;
+        if (chunk.source == ClipChunk::Source::Empty) {
             unsigned char empty[8] = {};
             std::memcpy(empty, chunk.id, 4);
-            if (!Put(empty, sizeof empty))
-                return WriteFailed();
-            continue;
+            return written = Put(empty, sizeof empty);
         }
         // The chunk header with the new size, the setup bytes of the channel's first frame, the frame.
-        const int64_t setupPos = m_index[static_cast<size_t>(chunk.channel->entries.front())].dataPos;
         std::vector<unsigned char> setup(8 + static_cast<size_t>(chunk.channel->setupBytes));
         std::memcpy(setup.data(), chunk.id, 4);
         StoreLE32(setup.data() + 4, chunk.size);
-        if (!m_source.ReadAt(setupPos, setup.data() + 8, setup.size() - 8) || !Put(setup.data(), setup.size()) ||
+        if (!m_source.ReadAt(chunk.channel->firstDataPos, setup.data() + 8, setup.size() - 8) ||
+            !Put(setup.data(), setup.size()) ||
             !CopySource(chunk.sourcePos + 8, chunk.sourcePos + 8 + chunk.sourceSize))
-            return WriteFailed();
-        if (chunk.size & 1) {
-            const unsigned char pad = 0;
-            if (!Put(&pad, 1))
-                return WriteFailed();
-        }
-    }
-    if (!flushRun())
+            return written = false;
+        const unsigned char pad = 0;
+        return written = !(chunk.size & 1) || Put(&pad, 1);
+    };
+    const Result walked = WalkClipChunks(emit);
+    if (!written || !flushRun())
         return WriteFailed();
+    if (!walked)
+        return walked;  // the source changed since the clip was planned
     if (m_written != m_plan.headerLength + 8 + m_plan.movieListSize)
         return Result::Failure("the movie data came out at an unexpected length");
     return Result::Success();
 }
 
+// The clip's index, from a third walk: written in pieces behind the movie data, in file order (a FAT card
+// fills a gap left ahead of a write with zeros).
 Result ClipWriter::EmitIndex()
 {
-    std::vector<unsigned char> index(8 + 16 * m_plan.chunks.size());
-    std::memcpy(index.data(), "idx1", 4);
-    StoreLE32(&index[4], static_cast<uint32_t>(16 * m_plan.chunks.size()));
-    unsigned char* entry = &index[8];
-    for (const PlannedChunk& chunk : m_plan.chunks) {
+    unsigned char header[8] = {'i', 'd', 'x', '1'};
+    StoreLE32(header + 4, static_cast<uint32_t>(16 * m_plan.chunks));
+    if (!Put(header, sizeof header))
+        return WriteFailed();
+    std::vector<unsigned char> index;
+    index.reserve(kIndexOutBytes);
+    bool written = true;
+    int64_t chunks = 0;
+    const Result walked = WalkClipChunks([&](const ClipChunk& chunk) {
+        ++chunks;
+        unsigned char entry[16];
         std::memcpy(entry, chunk.id, 4);
         StoreLE32(entry + 4, chunk.flags);
         StoreLE32(entry + 8, static_cast<uint32_t>(chunk.offset));
         StoreLE32(entry + 12, chunk.size);
-        entry += 16;
-    }
-    if (!Put(index.data(), index.size()))
+        index.insert(index.end(), entry, entry + sizeof entry);
+        if (index.size() < kIndexOutBytes)
+            return true;
+        written = Put(index.data(), index.size());
+        index.clear();
+        return written;
+    });
+    if (!written || !Put(index.data(), index.size()))
         return WriteFailed();
+    if (!walked)
+        return walked;
+    if (chunks != m_plan.chunks)
+        return Result::Failure("the index came out at an unexpected length");
     return Result::Success();
 }
 
@@ -468,7 +617,7 @@ Result ClipWriter::PatchHeader()
     for (size_t s = 0; s < m_header.streams.size() && s < kMaxPatchedStreams; ++s) {
         const AviStream& stream = m_header.streams[s];
         if (!stream.chunkId.empty())
-            fields.push_back({stream.headerPos + AviStream::kLengthOffset, m_plan.counts[stream.chunkId]});
+            fields.push_back({stream.headerPos + AviStream::kLengthOffset, m_plan.counts.Of(stream.chunkId)});
     }
     for (const auto& [position, value] : fields) {
         if (position < 0 || position + 4 > m_plan.headerLength)

@@ -11,6 +11,9 @@
 // the first frame of each channel made decodable on its own by the codec setup (the NAL units before the
 // first slice) of that channel's very first frame, a rebuilt index and patched header counts.
 //
+// The source's index and movie data are streamed, never held: memory stays the same whatever the length of
+// the recording or of the clip.
+//
 // The clip goes to a temporary file beside the destination and appears there only when complete; an
 // existing file is never replaced. On failure nothing is left at the destination.
 Result WriteClip(const std::string& sourcePath, int startSeconds, int endSeconds, const std::string& destinationPath);

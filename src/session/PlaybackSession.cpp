@@ -124,8 +124,9 @@ void PlaybackSession::Deliver(QueuedMessage& queued)
     // A listener may add or remove listeners (itself included) from inside update(): walk a copy, so the
     // list can change under us, and skip whoever has been removed meanwhile, since it may be gone.
     // Listeners added during this delivery start with the next message.
-    const std::vector<IListener*> listeners = m_listeners;
-    for (IListener* listener : listeners) {
+    // The copy is a member, so that a delivery allocates nothing.
+    m_delivering.assign(m_listeners.begin(), m_listeners.end());
+    for (IListener* listener : m_delivering) {
         if (!m_running)
             return;
         if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())

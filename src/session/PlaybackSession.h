@@ -102,12 +102,15 @@ private:
 
     std::atomic<bool> m_running{true};
 
-    mutable std::recursive_mutex m_queueLock;
-    std::condition_variable_any m_queueChanged;  // a message arrived or delivery stopped
+    // Never held while anything else runs (a listener, a message's destructor), so a plain mutex: it and
+    // its condition variable cost a post far less than a recursive pair.
+    mutable std::mutex m_queueLock;
+    std::condition_variable m_queueChanged;  // a message arrived or delivery stopped
     std::deque<QueuedMessage> m_queue;
 
     mutable std::recursive_mutex m_listenersLock;
     std::vector<IListener*> m_listeners;
+    std::vector<IListener*> m_delivering;  // the dispatch thread's copy of m_listeners for one delivery
 
     mutable std::recursive_mutex m_recordingsLock;
     std::vector<std::unique_ptr<RecordingItem>> m_recordings;

@@ -4,6 +4,7 @@
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "support/AsAUser.h"
+#include "support/BytesRead.h"
 #include "support/RiffBuilder.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
@@ -339,6 +340,28 @@ TEST(CFileLoader, SortsByStartTimeKeepingEqualAndUndatedItemsInPlace)
     EXPECT_EQ(Names(list), (std::vector<std::string>{"nine", "ten-a", "ten-b", "undated", "eight"}));
     for (std::size_t k = 0; k < list.size(); ++k)
         EXPECT_EQ(list[k]->number, static_cast<int>(k + 1));
+}
+
+// A card pays for every read: the scan settles a sound recording from its first block, and never reads
+// the index at its end.
+TEST(CFileLoader, ScanReadsOneBlockOfEachRecording)
+{
+    TempDir dir;
+    riff::CameraFile file;
+    for (int i = 0; i < 200; ++i)
+        file.chunks.push_back({"00dc", std::string(1200, 'v')});
+    constexpr int kRecordings = 8;
+    for (int i = 0; i < kRecordings; ++i)
+        WriteFileBytes(dir / ("REC_20120820_10000" + std::to_string(i) + "_F.avi"), file.Bytes());
+
+    if (BytesReadSoFar() < 0)
+        GTEST_SKIP() << "no /proc/self/io";
+    const long long before = BytesReadSoFar();
+    const RecordingList list = CFileLoader().ScanRecordings({dir.path().string()}, {});
+    const long long read = BytesReadSoFar() - before;
+    ASSERT_EQ(list.size(), std::size_t{kRecordings});
+    // A little more for the counter's own read.
+    EXPECT_LE(read, kRecordings * 4096 + 1024);
 }
 
 TEST(CFileLoader, ScanListsRecordingsOldestFirst)
