@@ -29,7 +29,7 @@ void PrintHelp()
 {
     std::printf("Usage: tessaro-cli COMMAND ARGUMENTS...\n"
                 "The dash camera viewer's work without a window: lists, inspects, repairs, cuts and exports\n"
-                "the recordings of a card.\n\n"
+                "the recordings of a card, and finds their incidents.\n\n"
                 "Commands:\n");
     for (const Command& command : Commands()) {
         std::printf("  %s %s\n", command.name.c_str(), command.usage.c_str());
@@ -66,7 +66,9 @@ void PrintHelp()
                 "  tessaro-cli clip REC_20120820_153012_F.avi 12 30 clip.avi\n"
                 "      Seconds 12 to 30 of a recording, both cameras.\n"
                 "  tessaro-cli export REC_20120820_153012_F.avi --kml track.kml\n"
-                "      The route for a map program.\n");
+                "      The route for a map program.\n"
+                "  tessaro-cli incidents /media/$USER/CARD/CL_BLACKBOX/*/*.avi\n"
+                "      The impacts and hard braking of every recording of a card.\n");
 }
 
 // Takes --units and --tz, which every command understands, out of the arguments and sets what they choose;

@@ -171,4 +171,40 @@ TEST(SampleCardTelemetry, OnlyEventRecordingsCarryAnImpact)
     }
 }
 
+TEST(SampleCardTelemetry, PlacedImpactsAndBrakesAreWhereTheSidecarSays)
+{
+    TempDir dir;
+    const std::string path =
+        MakeRecording(dir.path(), {"--seconds", "20", "--seed", "9", "--impacts", "5:2", "--brakes", "12:30"});
+    const GroundTruth truth = LoadGroundTruth(path);
+    ASSERT_EQ(truth.incidents.size(), 2u);
+
+    // The jolt's peak is the sample a reader plays at 5 s (nine a second, sample i at (i + 1) / 9 s), 2 g
+    // from rest to the nearest count.
+    const TruthIncident& impact = truth.incidents[0];
+    EXPECT_EQ(impact.kind, "impact");
+    EXPECT_DOUBLE_EQ(impact.time, 5.0);
+    const std::vector<TruthGSensor> values = DecodeGSensor(ReadFileBytes(path));
+    const TruthGSensor& peak = values.at(44);
+    EXPECT_NEAR(std::sqrt(peak.x * peak.x + peak.y * peak.y + (peak.z - 1) * (peak.z - 1)), impact.strength, 1e-9);
+    EXPECT_NEAR(impact.strength, 2.0, 1.0 / 32);
+    size_t at = 0;
+    LargestJolt(values, at);
+    EXPECT_EQ(at, 44u) << "the strongest sample of the recording";
+
+    // The brake: 90 km/h at second 12, 30 km/h less in each of the two seconds after, every one with a fix.
+    const TruthIncident& brake = truth.incidents[1];
+    EXPECT_EQ(brake.kind, "hard braking");
+    EXPECT_DOUBLE_EQ(brake.time, 12.0);
+    EXPECT_DOUBLE_EQ(brake.strength, 30.0);
+    for (size_t s = 11; s <= 14; ++s)
+        EXPECT_TRUE(truth.gps.at(s).valid) << s;
+    EXPECT_NEAR(truth.gps[12].speed, 90.0, 0.02);
+    EXPECT_NEAR(truth.gps[13].speed, 60.0, 0.02);
+    EXPECT_NEAR(truth.gps[14].speed, 30.0, 0.02);
+    EXPECT_NEAR(truth.gps[15].speed, 30.0, 0.02) << "then holds its speed";
+    // The G-sensor feels it: about -0.85 g forward during the brake.
+    EXPECT_NEAR(values.at(12 * 9 + 4).x, -30 / 3.6 / 9.81, 0.1);
+}
+
 }  // namespace

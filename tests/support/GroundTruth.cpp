@@ -60,6 +60,10 @@ GroundTruth LoadGroundTruth(const std::filesystem::path& recording)
                                  g.at("valid").get<bool>(), g.at("sentence").get<std::string>()});
         for (const nlohmann::json& m : root.at("gsensor"))
             truth.gsensor.push_back({m.at("x").get<double>(), m.at("y").get<double>(), m.at("z").get<double>()});
+        if (root.contains("incidents"))
+            for (const nlohmann::json& i : root.at("incidents"))
+                truth.incidents.push_back(
+                    {i.at("kind").get<std::string>(), i.at("time").get<double>(), i.at("strength").get<double>()});
         return truth;
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(path.string() + ": not a sidecar the generator writes (" + error.what() + ")");

@@ -33,6 +33,13 @@ struct TruthGSensor {
     double x = 0.0, y = 0.0, z = 0.0;  // g
 };
 
+// An incident the generator placed (or an event recording's impact), as a reader should find it.
+struct TruthIncident {
+    std::string kind;       // "impact", "hard braking"
+    double time = 0.0;      // playback time in seconds
+    double strength = 0.0;  // impact: the peak's change from rest in g; hard braking: km/h lost per second
+};
+
 struct GroundTruth {
     std::string file;
     std::string variant;  // "complete", "powercut", "powercut-cut-last"
@@ -47,6 +54,7 @@ struct GroundTruth {
     std::vector<TruthStream> streams;
     std::vector<TruthGps> gps;
     std::vector<TruthGSensor> gsensor;
+    std::vector<TruthIncident> incidents;  // in time order; empty in sidecars older than the list
 
     const TruthStream* Stream(const std::string& id) const;
 };

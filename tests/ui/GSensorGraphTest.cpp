@@ -3,6 +3,8 @@
 #include "ui/graph/CGraphStatic.h"
 #include "ui/graph/GyroscopeGraphControl.h"
 
+#include "analysis/Incidents.h"
+#include "infra/StringTable.h"
 #include "recording/AVIFileLoader.h"
 
 #include "support/GroundTruth.h"
@@ -576,6 +578,84 @@ TEST_F(GSensorGraphTest, KeysBelongToTheWindow)
     QTest::keyClick(pane, Qt::Key_Return);
     EXPECT_EQ(host.keys, 0);
     EXPECT_EQ(fired, 1);
+}
+
+// Every incident found in the recording stands as a line across the plot, in its kind's colour, in the
+// column of its sample and over the traces; the cursor passes over it; the next recording has its own.
+TEST_F(GSensorGraphTest, IncidentsAreMarkedAcrossThePlot)
+{
+    TempDir dir;
+    const std::string recording = MakeRecording(
+        dir.path(), {"--seconds", "20", "--seed", "5", "--impacts", "5", "--brakes", "12:30"}, "REC_20120820_170000_F.avi");
+    GraphRig rig;
+    rig.Open(recording);
+    ASSERT_TRUE(rig.delivered.Sync());
+    CGraphStatic& graph = rig.Graph();
+    const std::vector<GraphMark>& marks = graph.Marks();
+    ASSERT_EQ(marks.size(), 2u);
+    RecordingItem item(DateTime{}, Always, recording, "REC_20120820_170000_F.avi");
+    ASSERT_TRUE(AVIFileLoader().GetMetadataFromAVIFile(item));
+    const std::vector<Incident> incidents = FindIncidents(item);
+    ASSERT_EQ(incidents.size(), 2u);
+    const QColor colours[] = {GyroscopeGraphControl::kImpactMarkColor, GyroscopeGraphControl::kHardBrakingMarkColor};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(marks[i].index, GetGSensorSampleIndexAt(item, incidents[i].time));
+        EXPECT_EQ(marks[i].color, colours[i]);
+        const std::optional<int> column = graph.MarkColumn(marks[i]);
+        ASSERT_TRUE(column);
+        // Top to bottom of the plot, one pixel wide.
+        auto colouredIn = [&](int x) {
+            int coloured = 0;
+            for (int row = graph.PlotRect().top; row < graph.PlotRect().bottom; ++row)
+                coloured += graph.Image().pixelColor(x, row) == colours[i];
+            return coloured;
+        };
+        EXPECT_EQ(colouredIn(*column), graph.PlotRect().Height()) << "column " << *column;
+        EXPECT_EQ(colouredIn(*column - 1), 0);
+        EXPECT_EQ(colouredIn(*column + 1), 0);
+    }
+    EXPECT_NE(graph.MarkColumn(marks[0]), graph.MarkColumn(marks[1]));
+
+    // The cursor on the impact's sample is drawn over its mark.
+    rig.Post(VIDEO_FRAME_POSITION_CHANGED,
+             static_cast<float>(incidents[0].time / static_cast<double>(item.duration)));
+    ASSERT_TRUE(rig.delivered.Sync());
+    ASSERT_EQ(graph.CursorColumn(), graph.MarkColumn(marks[0]));
+    const QImage shot = Shot(rig.pane);
+    EXPECT_EQ(shot.pixelColor(*graph.CursorColumn(), graph.PlotRect().top + 1), CGraphStatic::kCursorColor);
+
+    // Normal driving: no marks; nothing left of the recording before.
+    rig.Open(MakeRecording(dir.path(), {"--seconds", "20", "--seed", "6"}, "REC_20120820_171000_F.avi"));
+    ASSERT_TRUE(rig.delivered.Sync());
+    EXPECT_TRUE(graph.Marks().empty());
+    for (int row = graph.PlotRect().top; row < graph.PlotRect().bottom; ++row)
+        for (int column = 0; column < graph.Image().width(); ++column) {
+            const QColor colour = graph.Image().pixelColor(column, row);
+            ASSERT_TRUE(colour != colours[0] && colour != colours[1]) << column << ", " << row;
+        }
+}
+
+// Leaves pictures of the pane with the marks of impacts and hard brakes, the cursor on the first impact, in
+// both languages (the pane's texts are numbers; the pictures show that nothing changes).
+TEST_F(GSensorGraphTest, IncidentScreenshots)
+{
+    TempDir dir;
+    const std::string recording = MakeRecording(
+        dir.path(), {"--seconds", "60", "--seed", "11", "--impacts", "9:2.5,44", "--brakes", "20:25,52:35"},
+        "REC_20120820_170000_F.avi");
+    for (Language language : {Language::English, Language::Korean}) {
+        SetCurrentLanguage(language);
+        GraphRig rig;
+        rig.Open(recording);
+        rig.Post(VIDEO_FRAME_POSITION_CHANGED, 9.1f / 60.0f);
+        ASSERT_TRUE(rig.delivered.Sync());
+        EXPECT_EQ(rig.Graph().Marks().size(), 4u);
+        const QImage shot = Shot(rig.pane);
+        const std::string name = language == Language::Korean ? "ko" : "en";
+        ASSERT_TRUE(shot.save(QString::fromStdString(TESSARO_BUILD_DIR "/graph-incidents-" + name + ".png")));
+    }
+    SetCurrentLanguage(Language::English);
 }
 
 // Leaves a picture of the pane at the impact of a minute-long event recording in the build folder.

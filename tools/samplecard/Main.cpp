@@ -6,7 +6,10 @@
 #include "FileOutput.h"
 #include "Recording.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -22,6 +25,7 @@ const char* const kUsage =
     "usage: tessaro-samplecard recording OUT.avi [--seconds N] [--kind REC|EVT|EVS|PRK|PAK|MDI]\n"
     "                                     [--channels 1|2] [--start YYYYMMDD_HHMMSS] [--seed N] [--no-gps]\n"
     "                                     [--front-keyint N] [--rear-keyint N] [--front-size WxH] [--rear-size WxH] [--unpadded]\n"
+    "                                     [--impacts S[:G],...] [--brakes S[:KMH_PER_S],...]\n"
     "       tessaro-samplecard powercut IN.avi OUT.avi [--cut-last]\n"
     "       tessaro-samplecard aborted OUT.avi [--seed N] [--start YYYYMMDD_HHMMSS]\n"
     "       tessaro-samplecard card DIR [--recordings N] [--seconds N] [--seed N]\n";
@@ -72,6 +76,72 @@ bool ParseNumber(const CommandLine& line, const std::string& option, uint64_t lo
     return true;
 }
 
+// "S[:STRENGTH],...": seconds with an optional strength each; `defaultStrength` where none is given.
+bool ParseSecondsList(const std::string& option, const std::string& text, double defaultStrength,
+                      std::vector<std::pair<int, double>>& out, std::string& reason)
+{
+    const std::string form = option + " takes whole seconds, each with an optional :STRENGTH, separated by commas";
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        const size_t comma = std::min(text.find(',', begin), text.size());
+        const std::string item = text.substr(begin, comma - begin);
+        const size_t colon = item.find(':');
+        const std::string secondText = item.substr(0, colon);
+        int second = -1;
+        auto [end, error] = std::from_chars(secondText.data(), secondText.data() + secondText.size(), second);
+        if (secondText.empty() || error != std::errc() || end != secondText.data() + secondText.size()) {
+            reason = form;
+            return false;
+        }
+        double strength = defaultStrength;
+        if (colon != std::string::npos) {
+            const std::string strengthText = item.substr(colon + 1);
+            char* strengthEnd = nullptr;
+            strength = std::strtod(strengthText.c_str(), &strengthEnd);
+            if (strengthText.empty() || *strengthEnd != '\0' || !std::isfinite(strength)) {
+                reason = form;
+                return false;
+            }
+        }
+        out.emplace_back(second, strength);
+        begin = comma + 1;
+    }
+    return true;
+}
+
+// --impacts and --brakes, checked against the recording's length.
+bool ReadPlacedIncidents(const CommandLine& line, int seconds, PlacedIncidents& placed, std::string& reason)
+{
+    if (auto impacts = line.options.find("--impacts"); impacts != line.options.end()) {
+        std::vector<std::pair<int, double>> list;
+        if (!ParseSecondsList("--impacts", impacts->second, 0.0, list, reason))
+            return false;
+        for (auto [second, g] : list) {
+            if (second < 1 || second > seconds - 1 || (g != 0.0 && (g < 0.5 || g > 6.0))) {
+                reason = "--impacts: seconds from 1 to " + std::to_string(seconds - 1) +
+                         " (the jolt needs a sample before it and three after), strengths from 0.5 to 6 g";
+                return false;
+            }
+            placed.impacts.push_back({second, g});
+        }
+    }
+    if (auto brakes = line.options.find("--brakes"); brakes != line.options.end()) {
+        std::vector<std::pair<int, double>> list;
+        if (!ParseSecondsList("--brakes", brakes->second, PlacedBrake{}.kmhPerSecond, list, reason))
+            return false;
+        for (auto [second, rate] : list) {
+            if (second < 0 || second > seconds - 1 - kBrakeSeconds || rate < 1.0 || rate > kMaxBrakeKmhPerSecond) {
+                reason = "--brakes: seconds from 0 to " + std::to_string(seconds - 1 - kBrakeSeconds) +
+                         " (a brake lasts " + std::to_string(kBrakeSeconds) +
+                         " s and needs the fix after it), from 1 to 40 km/h per second";
+                return false;
+            }
+            placed.brakes.push_back({second, rate});
+        }
+    }
+    return true;
+}
+
 bool CheckFolder(const fs::path& file, std::string& reason)
 {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -103,6 +173,8 @@ bool ReadRecordingSpec(const CommandLine& line, RecordingSpec& spec, std::string
         !ParseNumber(line, "--seed", 0, UINT64_MAX, spec.seed, reason))
         return false;
     spec.seconds = static_cast<int>(seconds);
+    if (!ReadPlacedIncidents(line, spec.seconds, spec.placed, reason))
+        return false;
     spec.gps = !line.flags.count("--no-gps");
     spec.channels = static_cast<int>(channels);
     // Another writer's layout: key frames at other distances, another rear picture size, no pad bytes.
@@ -233,7 +305,7 @@ int main(int argc, char** argv)
     if (command == "recording") {
         ok = ParseArguments(argc, argv,
                             {"--seconds", "--kind", "--channels", "--start", "--seed", "--front-keyint",
-                             "--rear-keyint", "--front-size", "--rear-size"},
+                             "--rear-keyint", "--front-size", "--rear-size", "--impacts", "--brakes"},
                             {"--unpadded", "--no-gps"}, line, reason) &&
              RunRecording(line, reason);
     } else if (command == "powercut") {

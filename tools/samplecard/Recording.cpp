@@ -120,11 +120,15 @@ std::string GroundTruthJson(const RecordingSpec& spec, const std::string& fileNa
                  {"durationSeconds", duration},
                  {"totalFrames", totalFrames},
                  {"impactSample", telemetry.impactSample},
+                 {"incidents", Json::array()},
                  {"streams", Json::array()},
                  {"gps", Json::array()},
                  {"gsensor", Json::array()}};
     for (size_t i = 0; i < streams.size(); ++i)
         json["streams"].push_back(StreamJson(streams[i], chunkCounts[i], keyFrames[i]));
+    for (const IncidentTruth& incident : telemetry.incidents)
+        json["incidents"].push_back(
+            {{"kind", incident.kind}, {"time", incident.time}, {"strength", incident.strength}});
     for (const GpsTruth& g : telemetry.gps)
         json["gps"].push_back({{"time", g.clockTime},
                                {"latitude", g.latitude},
@@ -177,7 +181,8 @@ bool GenerateRecording(const RecordingSpec& spec, const std::string& fileName, G
     EncodedChannels video;
     if (!EncodeOnce(front, frontFrames, rear, twoChannels ? rearFrames : 0, video, reason))
         return false;
-    const Telemetry telemetry = MakeTelemetry(spec.start, spec.seconds, spec.seed, IsEventKind(spec.kind), spec.gps);
+    const Telemetry telemetry = MakeTelemetry(spec.start, spec.seconds, spec.seed, IsEventKind(spec.kind), spec.gps,
+                                              spec.placed);
 
     std::vector<avi::AviStream> streams;
     streams.push_back({"00dc", "vids", "H264", kFrontScale, kFrontRate, 0, uint16_t(front.width),

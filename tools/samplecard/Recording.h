@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CameraClock.h"
+#include "Telemetry.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,7 @@ struct RecordingSpec {
     int frontWidth = 0, frontHeight = 0;  // (the camera: 640x352)
     int rearWidth = 0, rearHeight = 0;    // (the camera: 320x180)
     bool padChunks = true;     // odd chunks get a pad byte
+    PlacedIncidents placed;    // impacts and hard brakes at given seconds (none: normal driving)
 };
 
 struct GeneratedRecording {

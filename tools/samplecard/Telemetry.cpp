@@ -20,12 +20,39 @@ struct VehicleState {
     double accelerationKmhPerSecond = 0.0;
 };
 
-// Per-second states of a drive: pulls away from standstill, changes target speed now and then
-// (up to about 110 km/h), bends gently.
-std::vector<VehicleState> Drive(int seconds, Random& random)
+// What a placed brake asks of a second: to reach the entry speed, to brake, or to hold the speed after
+// braking (so that the end of the brake is no jolt of its own).
+enum class BrakePhase { None, Approach, Brake, Hold };
+constexpr int kBrakeApproachSeconds = 12;  // from standstill to the entry speed at 8 km/h/s
+constexpr int kBrakeHoldSeconds = 3;
+
+BrakePhase BrakePhaseAt(const std::vector<PlacedBrake>& brakes, int second, double& kmhPerSecond)
+{
+    BrakePhase phase = BrakePhase::None;
+    for (const PlacedBrake& brake : brakes) {
+        const int from = second - brake.second;
+        if (from >= 0 && from < kBrakeSeconds) {
+            kmhPerSecond = brake.kmhPerSecond;
+            return BrakePhase::Brake;
+        }
+        if (from >= kBrakeSeconds && from < kBrakeSeconds + kBrakeHoldSeconds)
+            phase = BrakePhase::Hold;
+        else if (from < 0 && from >= -kBrakeApproachSeconds && phase == BrakePhase::None)
+            phase = BrakePhase::Approach;
+    }
+    return phase;
+}
+
+// Per-second states of a drive: pulls away from standstill (or starts at the entry speed of a brake
+// placed too early to reach it), changes target speed now and then (up to about 110 km/h), bends gently,
+// and brakes hard where `brakes` say.
+std::vector<VehicleState> Drive(int seconds, Random& random, const std::vector<PlacedBrake>& brakes)
 {
     static const double kTargets[] = {0.0, 30.0, 50.0, 70.0, 90.0, 110.0};
     VehicleState state;
+    for (const PlacedBrake& brake : brakes)
+        if (brake.second < kBrakeApproachSeconds)
+            state.speedKmh = kBrakeEntrySpeedKmh;
     state.latitude = 37.5 + random.Between(-0.02, 0.02);
     state.longitude = 127.0 + random.Between(-0.02, 0.02);
     state.headingDegrees = random.Between(0.0, 360.0);
@@ -40,6 +67,20 @@ std::vector<VehicleState> Drive(int seconds, Random& random)
         }
         // Position and speed at second s, and how they change during that second.
         state.accelerationKmhPerSecond = std::clamp(target - state.speedKmh, -12.0, 8.0);
+        double brakeRate = 0.0;
+        switch (BrakePhaseAt(brakes, s, brakeRate)) {
+        case BrakePhase::Approach:
+            state.accelerationKmhPerSecond = std::clamp(kBrakeEntrySpeedKmh - state.speedKmh, -12.0, 8.0);
+            break;
+        case BrakePhase::Brake:
+            state.accelerationKmhPerSecond = -std::min(brakeRate, state.speedKmh);
+            break;
+        case BrakePhase::Hold:
+            state.accelerationKmhPerSecond = 0.0;
+            break;
+        case BrakePhase::None:
+            break;
+        }
         state.turnDegreesPerSecond =
             std::clamp(state.turnDegreesPerSecond + random.Between(-1.5, 1.5), -6.0, 6.0);
         states.push_back(state);
@@ -114,17 +155,54 @@ GSensorTruth MakeGSensorRecord(const VehicleState& state, Random& random)
     return record;
 }
 
-// A collision from the front: a hard jolt backwards, a rebound and a bump upwards, dying out.
-void AddImpact(std::vector<GSensorTruth>& records, int peak)
+// A collision from the front: a hard jolt backwards, a rebound and a bump upwards, dying out. At rest the
+// sensor reads (0, 0, 1 g); the jolt's peak is sqrt(120² + 48² + 58²) counts from it, about 4.4 g.
+const int kRest[3] = {0, 0, 32};
+const int kJolt[5][3] = {{-40, 12, 44}, {-120, 48, 90}, {70, -30, 10}, {-25, 10, 40}, {8, -4, 34}};
+
+template <typename Value>
+double ChangeFromRest(const Value* values)
 {
-    static const int8_t kJolt[][3] = {{-40, 12, 44}, {-120, 48, 90}, {70, -30, 10}, {-25, 10, 40}, {8, -4, 34}};
+    double sum = 0.0;
+    for (int axis = 0; axis < 3; ++axis)
+        sum += (values[axis] - kRest[axis]) * (values[axis] - kRest[axis]);
+    return std::sqrt(sum) / 32.0;
+}
+
+// Writes the jolt with its peak at `peak`, its changes from rest scaled by `scale` (1: as it is); returns
+// the peak's change from rest in g as written.
+double AddImpact(std::vector<GSensorTruth>& records, int peak, double scale = 1.0)
+{
+    double written = 0.0;
     for (int i = 0; i < 5; ++i) {
         const size_t at = static_cast<size_t>(peak - 1 + i);
         if (at >= records.size())
             break;
-        for (int axis = 0; axis < 3; ++axis)
-            records[at].values[axis] = records[at].values[axis + 3] = kJolt[i][axis];
+        for (int axis = 0; axis < 3; ++axis) {
+            const long value = std::lround(kRest[axis] + (kJolt[i][axis] - kRest[axis]) * scale);
+            records[at].values[axis] = records[at].values[axis + 3] =
+                static_cast<int8_t>(std::clamp<long>(value, -128, 127));
+        }
+        if (i == 1)
+            written = ChangeFromRest(records[at].values);
     }
+    return written;
+}
+
+// The first second of a stretch of `length` seconds without a fix: `drawn`, or the next start after it
+// (around the recording) that leaves the placed brakes their fixes; `seconds` (no stretch) when none does.
+int NoFixStartAwayFromBrakes(int drawn, int length, int seconds, const std::vector<PlacedBrake>& brakes)
+{
+    const int first = 1, starts = seconds - length - first + 1;
+    for (int k = 0; k < starts; ++k) {
+        const int start = first + (drawn - first + k) % starts;
+        const bool clear = std::none_of(brakes.begin(), brakes.end(), [&](const PlacedBrake& brake) {
+            return start <= brake.second + kBrakeSeconds && brake.second - 1 < start + length;
+        });
+        if (clear)
+            return start;
+    }
+    return seconds;
 }
 
 }  // namespace
@@ -140,14 +218,18 @@ std::string WithNmeaChecksum(const std::string& sentence)
     return sentence.substr(0, star) + "*" + digits;
 }
 
-Telemetry MakeTelemetry(const CameraTime& start, int seconds, uint64_t seed, bool impact, bool gps)
+Telemetry MakeTelemetry(const CameraTime& start, int seconds, uint64_t seed, bool impact, bool gps,
+                        const PlacedIncidents& placed)
 {
     Random random(seed * 0x100000001B3ull + 7);
-    const std::vector<VehicleState> drive = Drive(seconds, random);
+    const std::vector<VehicleState> drive = Drive(seconds, random, placed.brakes);
 
     // A short stretch without a fix (a tunnel, an underpass), never at the very start.
     const int noFixLength = std::min(3, seconds / 4);
-    const int noFixStart = noFixLength > 0 ? 1 + random.Below(seconds - noFixLength - 1) : seconds;
+    const int noFixStart =
+        noFixLength > 0
+            ? NoFixStartAwayFromBrakes(1 + random.Below(seconds - noFixLength - 1), noFixLength, seconds, placed.brakes)
+            : seconds;
 
     Telemetry telemetry;
     for (int s = 0; s < seconds; ++s) {
@@ -159,11 +241,30 @@ Telemetry MakeTelemetry(const CameraTime& start, int seconds, uint64_t seed, boo
         for (int m = 0; m < kGSensorRecordsPerSecond; ++m)
             telemetry.gsensor.push_back(MakeGSensorRecord(drive[static_cast<size_t>(s)], random));
     }
+    // A reader times G-sensor sample i at (i + 1) seconds / kGSensorRecordsPerSecond.
+    auto playbackTime = [](int sample) { return static_cast<double>(sample + 1) / kGSensorRecordsPerSecond; };
     if (impact && !telemetry.gsensor.empty()) {
         // Event recordings keep time before and after the trigger: the jolt is near the middle.
         telemetry.impactSample = static_cast<int>(telemetry.gsensor.size() / 2);
-        AddImpact(telemetry.gsensor, telemetry.impactSample);
+        const double g = AddImpact(telemetry.gsensor, telemetry.impactSample);
+        telemetry.incidents.push_back({"impact", playbackTime(telemetry.impactSample), g});
     }
+    for (const PlacedImpact& placedImpact : placed.impacts) {
+        const int peak = placedImpact.second * kGSensorRecordsPerSecond - 1;
+        if (peak < 1 || peak + 3 >= static_cast<int>(telemetry.gsensor.size()))
+            continue;
+        const double scale = placedImpact.g > 0.0 ? placedImpact.g / ChangeFromRest(kJolt[1]) : 1.0;
+        const double g = AddImpact(telemetry.gsensor, peak, scale);
+        telemetry.incidents.push_back({"impact", playbackTime(peak), g});
+    }
+    for (const PlacedBrake& brake : placed.brakes) {
+        const size_t at = static_cast<size_t>(brake.second);
+        if (at < drive.size())
+            telemetry.incidents.push_back({"hard braking", static_cast<double>(brake.second),
+                                           -drive[at].accelerationKmhPerSecond});
+    }
+    std::stable_sort(telemetry.incidents.begin(), telemetry.incidents.end(),
+                     [](const IncidentTruth& a, const IncidentTruth& b) { return a.time < b.time; });
     for (size_t i = 0; i < telemetry.gsensor.size(); ++i) {
         const double time = static_cast<double>(i / kGSensorRecordsPerSecond) +
                             static_cast<double>(i % kGSensorRecordsPerSecond + 1) / kTextRecordsPerSecond;

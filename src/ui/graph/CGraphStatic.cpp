@@ -61,6 +61,7 @@ void CGraphStatic::RemoveAllSeries()
         m_spareValues.push_back(std::move(series->values));
     }
     m_series.clear();
+    m_marks.clear();
 }
 
 int CGraphStatic::ColumnOf(std::size_t i, std::size_t count) const
@@ -90,6 +91,16 @@ std::optional<int> CGraphStatic::CursorColumn() const
     return ColumnOf(*m_cursor, count);
 }
 
+std::optional<int> CGraphStatic::MarkColumn(const GraphMark& mark) const
+{
+    if (m_series.empty())
+        return std::nullopt;
+    const std::size_t count = m_series.front()->values.size();
+    if (mark.index >= count)
+        return std::nullopt;
+    return ColumnOf(mark.index, count);
+}
+
 void CGraphStatic::UpdateColumn(std::optional<int> column)
 {
     if (column)
@@ -112,6 +123,8 @@ void CGraphStatic::Draw()
         for (const std::unique_ptr<GraphSeries>& series : m_series)
             if (series->visible)
                 DrawSeries(painter, *series);
+        // Over the traces, which at an impact cover the column top to bottom; under the cursor.
+        DrawMarks(painter);
     }
     update();
 }
@@ -221,6 +234,15 @@ void CGraphStatic::DrawSeries(QPainter& painter, const GraphSeries& series)
         last = point;
         i = next;
     }
+}
+
+void CGraphStatic::DrawMarks(QPainter& painter)
+{
+    for (const GraphMark& mark : m_marks)
+        if (const std::optional<int> column = MarkColumn(mark)) {
+            painter.setPen(QPen(mark.color, 1, Qt::SolidLine));
+            painter.drawLine(*column, m_plotRect.top, *column, m_plotRect.bottom - 1);
+        }
 }
 
 void CGraphStatic::paintEvent(QPaintEvent* event)

@@ -27,6 +27,13 @@ struct GraphSeries {
     std::vector<double> values;  // in g, in the order added; sample i sits at i / count of the width
 };
 
+// A moment marked on the plot (an incident): a line across the plot, like the cursor's, in the column of a
+// sample, over the traces and under the cursor.
+struct GraphMark {
+    std::size_t index = 0;  // the sample, as for the cursor
+    QColor color;
+};
+
 // A rectangle by its edges, as the drawing counts them: right and bottom lie just outside it.
 struct GraphEdges {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -51,7 +58,7 @@ public:
     GraphSeries* AddSeries(const QColor& color, double penWidth);
     // Appends a value in g; a series that is not this graph's is left alone.
     void AddPoint(GraphSeries* series, double value);
-    // Removes the series and the cursor.
+    // Removes the series, the marks and the cursor.
     void RemoveAllSeries();
     const std::vector<std::unique_ptr<GraphSeries>>& Series() const { return m_series; }
 
@@ -67,6 +74,12 @@ public:
     void SetCursor(std::optional<std::size_t> index);
     // The cursor's column, or none when no cursor shows.
     std::optional<int> CursorColumn() const;
+
+    // The marks drawn with the series from the next Draw() on; a mark past the last sample is left out.
+    void SetMarks(std::vector<GraphMark> marks) { m_marks = std::move(marks); }
+    const std::vector<GraphMark>& Marks() const { return m_marks; }
+    // The column of a mark, or none when it has no sample to stand at.
+    std::optional<int> MarkColumn(const GraphMark& mark) const;
 
     // The g value that spans the client height (the labels stay at 2, 0 and -2 whatever it is).
     void SetYRange(double range) { m_yRange = range; }
@@ -88,6 +101,7 @@ private:
     void DrawGrid(QPainter& painter);
     void DrawLabels(QPainter& painter);
     void DrawSeries(QPainter& painter, const GraphSeries& series);
+    void DrawMarks(QPainter& painter);
     // The column where sample i of count is drawn.
     int ColumnOf(std::size_t i, std::size_t count) const;
     void UpdateColumn(std::optional<int> column);
@@ -102,6 +116,7 @@ private:
     GraphEdges m_labelRect;
     GraphEdges m_plotRect;
     std::optional<std::size_t> m_cursor;
+    std::vector<GraphMark> m_marks;
     double m_yRange = 3.0;
     double m_width = 0.0;
     double m_height = 0.0;

@@ -109,8 +109,8 @@ void GyroscopeGraphControl::update(int32_t message, MessageParam* param)
         const RecordingItem* item = m_session.GetCurrentRecording();
         if (!item)
             break;
-        OnUiThread(this, [this, samples = item->gSensorSamples] {
-            ShowRecordingGraph(samples);
+        OnUiThread(this, [this, samples = item->gSensorSamples, marks = IncidentMarks(*item)] {
+            ShowRecordingGraph(samples, marks);
         });
         break;
     }
@@ -137,7 +137,16 @@ void GyroscopeGraphControl::ClearGraphNow()
     m_graph->DrawEmpty();
 }
 
-void GyroscopeGraphControl::ShowRecordingGraph(const std::vector<GSensorSample>& samples)
+std::vector<GraphMark> GyroscopeGraphControl::IncidentMarks(const RecordingItem& item)
+{
+    std::vector<GraphMark> marks;
+    for (const Incident& incident : FindIncidents(item))
+        if (const std::optional<std::size_t> index = GetGSensorSampleIndexAt(item, incident.time))
+            marks.push_back({*index, incident.kind == IncidentKind::Impact ? kImpactMarkColor : kHardBrakingMarkColor});
+    return marks;
+}
+
+void GyroscopeGraphControl::ShowRecordingGraph(const std::vector<GSensorSample>& samples, std::vector<GraphMark> marks)
 {
     m_graph->RemoveAllSeries();
     if (samples.empty()) {
@@ -155,6 +164,7 @@ void GyroscopeGraphControl::ShowRecordingGraph(const std::vector<GSensorSample>&
         m_graph->AddPoint(y, sample.y);
         m_graph->AddPoint(z, sample.z);
     }
+    m_graph->SetMarks(std::move(marks));
     m_graph->Draw();
 }
 

@@ -1,17 +1,20 @@
 #pragma once
 
 // The G-sensor pane under the videos: the whole X/Y/Z trace of the current recording, plotted once when its
-// metadata has been read, and three coloured read-outs of the sample at the playback position. The plot
-// never scrolls; the read-outs and a cursor on the trace (at the sample they show) follow playback.
+// metadata has been read, with a mark at each incident found in it (impacts, hard braking), and three
+// coloured read-outs of the sample at the playback position. The plot never scrolls; the read-outs and a
+// cursor on the trace (at the sample they show) follow playback.
 //
 // Threads: update() runs on the session's dispatch thread; it copies what it needs from the recording and
 // queues every change of the plot and the read-outs to the user-interface thread, so drawing, resizing and
 // painting all happen there, in the order the messages came.
 
+#include "analysis/Incidents.h"
 #include "playback/IGSensorGraph.h"
 #include "playback/SessionView.h"
 #include "recording/RecordingItem.h"
 #include "session/PlaybackSession.h"
+#include "ui/graph/CGraphStatic.h"
 
 #include <QColor>
 #include <QString>
@@ -20,7 +23,6 @@
 #include <array>
 #include <vector>
 
-class CGraphStatic;
 class QLabel;
 
 class GyroscopeGraphControl : public QWidget, public IListener, public IGSensorGraph {
@@ -31,6 +33,9 @@ public:
     static constexpr std::array<QColor, 3> kAxisColors{QColor(255, 100, 0), QColor(255, 255, 100), QColor(0, 255, 64)};
     // The g value that spans the plot control's height.
     static constexpr double kYRange = 5.0;
+    // The marks of the incidents across the plot: colours apart from the axes' and the white cursor.
+    static constexpr QColor kImpactMarkColor{255, 0, 255};
+    static constexpr QColor kHardBrakingMarkColor{0, 170, 255};
     // What a read-out shows without a sample.
     static constexpr const char* kNoValue = "-";
 
@@ -49,8 +54,10 @@ public:
     void ClearGraph() override;
     QWidget* GraphWidget() override { return this; }
 
-    // Plots a recording's samples (none: an empty graph and "-"). User-interface thread.
-    void ShowRecordingGraph(const std::vector<GSensorSample>& samples);
+    // Plots a recording's samples (none: an empty graph and "-") with the marks. User-interface thread.
+    void ShowRecordingGraph(const std::vector<GSensorSample>& samples, std::vector<GraphMark> marks = {});
+    // A mark for each incident of the recording, at the G-sensor sample of its time. Any thread.
+    static std::vector<GraphMark> IncidentMarks(const RecordingItem& item);
     // Shows the sample at a playback position (0..1) of the current recording in the read-outs and puts
     // the cursor on it; without one nothing changes. Dispatch thread (or wherever the session's current recording cannot change meanwhile).
     void OnPosition(float position);
