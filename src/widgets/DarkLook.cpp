@@ -1,6 +1,7 @@
 #include "widgets/DarkLook.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QToolTip>
 
@@ -15,6 +16,21 @@ const QColor kText(220, 220, 220);
 const QColor kDisabledText(130, 130, 130);
 const QColor kHighlight(49, 106, 197);
 const QColor kLink(120, 170, 255);
+
+// Fusion, without the desktop theme's icons on the buttons of boxes and dialogs: drawn small on the dark
+// ground they read as stains beside "OK" and "Cancel".
+class DarkStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 }  // namespace
 
@@ -51,7 +67,7 @@ QPalette DarkPalette()
 void UseDarkLook()
 {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);  // the application owns it from here
+        QApplication::setStyle(new DarkStyle(fusion));  // the application owns it from here
     QApplication::setPalette(DarkPalette());
     QToolTip::setPalette(DarkPalette());
 }

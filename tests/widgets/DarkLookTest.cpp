@@ -5,6 +5,7 @@
 #include "support/qt/SkinTestSupport.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -72,7 +73,12 @@ private:
 
 TEST_F(DarkLook, ThePaletteIsDarkWithReadableTextInEveryState)
 {
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    const QStyle* style = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    EXPECT_EQ(style->name().toLower(), "fusion");
+    // Boxes and dialogs carry no theme icons on their buttons.
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
     const QPalette palette = QApplication::palette();
     using P = QPalette;
     const struct {
