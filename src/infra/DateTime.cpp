@@ -78,3 +78,19 @@ DateTime::Fields DateTime::ToFields() const
     fields.second = static_cast<int>(seconds % 60);
     return fields;
 }
+
+DateTime::Fields FieldsFromEpochSeconds(long long seconds)
+{
+    long long days = seconds / 86400;
+    long long secondOfDay = seconds % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    DateTime::Fields fields;
+    CivilFromDays(days, fields.year, fields.month, fields.day);
+    fields.hour = static_cast<int>(secondOfDay / 3600);
+    fields.minute = static_cast<int>(secondOfDay / 60 % 60);
+    fields.second = static_cast<int>(secondOfDay % 60);
+    return fields;
+}

@@ -26,6 +26,9 @@ struct DateTime {
     friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
+// The calendar fields of a wall clock that reads `seconds` since its 1970-01-01 00:00:00.
+DateTime::Fields FieldsFromEpochSeconds(long long seconds);
+
 // Days between 1970-01-01 and a date of the proleptic Gregorian calendar, and back.
 long long DaysFromCivil(long long year, unsigned month, unsigned day);
 void CivilFromDays(long long days, int& year, int& month, int& day);

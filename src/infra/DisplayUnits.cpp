@@ -58,17 +58,8 @@ ShownTime ShowCameraTime(const DateTime& cameraTime, const DisplayUnits& units)
     const long long cameraSeconds = std::llround((cameraTime.value - kDaysFrom1899To1970) * 86400.0);
     const long long utc = cameraSeconds - kCameraClockUtcOffsetSeconds;
     const int offset = units.zone->OffsetAt(utc);
-    const long long shown = utc + offset;
-    long long days = shown / 86400;
-    long long secondOfDay = shown % 86400;
-    if (secondOfDay < 0) {
-        secondOfDay += 86400;
-        --days;
-    }
-    int year = 0, month = 0, day = 0;
-    CivilFromDays(days, year, month, day);
-    const int second = static_cast<int>(secondOfDay);
-    return {DateTime::FromCalendar(year, month, day, second / 3600, second / 60 % 60, second % 60),
+    const DateTime::Fields f = FieldsFromEpochSeconds(utc + offset);
+    return {DateTime::FromCalendar(f.year, f.month, f.day, f.hour, f.minute, f.second),
             UtcOffsetText(offset)};
 }
 

@@ -74,18 +74,10 @@ public:
 private:
     static std::string IsoTime(long long utc, int offset, const char* suffix)
     {
-        const long long shown = utc + offset;
-        long long days = shown / 86400;
-        long long second = shown % 86400;
-        if (second < 0) {
-            second += 86400;
-            --days;
-        }
-        int year = 0, month = 0, day = 0;
-        CivilFromDays(days, year, month, day);
+        const DateTime::Fields f = FieldsFromEpochSeconds(utc + offset);
         char text[48];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lld%s", year, month, day, second / 3600,
-                      second / 60 % 60, second % 60, suffix);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%s", f.year, f.month, f.day, f.hour, f.minute,
+                      f.second, suffix);
         return text;
     }
 
