@@ -37,6 +37,14 @@ std::vector<fs::path> CardRecordings(const fs::path& card)
     return found;
 }
 
+bool HasHangul(const std::string& utf8)
+{
+    for (const QChar c : QString::fromStdString(utf8))
+        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3)
+            return true;
+    return false;
+}
+
 bool HasIndex(const std::string& bytes)
 {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0)

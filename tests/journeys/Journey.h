@@ -73,6 +73,9 @@ int CountColour(const QImage& image, QRgb colour, int tolerance = 40);
 // The paths of the card's recordings (*.avi under CL_BLACKBOX), sorted by name.
 std::vector<std::filesystem::path> CardRecordings(const std::filesystem::path& card);
 
+// Whether the text holds a Hangul syllable.
+bool HasHangul(const std::string& utf8);
+
 // Whether the bytes are a finished recording: a RIFF file that ends with its idx1 index.
 bool HasIndex(const std::string& bytes);
 

@@ -12,15 +12,6 @@ using namespace journey;
 
 namespace {
 
-// Whether the text holds a Hangul syllable.
-bool HasHangul(const std::string& utf8)
-{
-    for (const QChar c : QString::fromStdString(utf8))
-        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3)
-            return true;
-    return false;
-}
-
 // Opens a window with a click, photographs it over the main window, closes it with Escape; its title.
 std::string Visit(RealProgram& program, JourneyShots& shots, QPoint click, const std::string& step, int button = 1)
 {

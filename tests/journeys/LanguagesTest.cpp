@@ -13,14 +13,6 @@ using namespace journey;
 
 namespace {
 
-bool HasHangul(const std::string& utf8)
-{
-    for (const QChar c : QString::fromStdString(utf8))
-        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3)
-            return true;
-    return false;
-}
-
 struct Pass {
     const char* language;
     bool korean;
@@ -122,11 +114,13 @@ TEST(Languages, EveryWindowInEnglishAndInKorean)
 
         for (const std::string& title : titles) {
             EXPECT_FALSE(title.empty());
-            if (!run.korean)
+            if (!run.korean) {
                 EXPECT_FALSE(HasHangul(title)) << title;
+            }
         }
-        if (run.korean)
+        if (run.korean) {
             EXPECT_TRUE(HasHangul(titles[0])) << titles[0];  // the settings
+        }
     }
 }
 
