@@ -1,5 +1,8 @@
 #include "playback/CVideoPlayerPane.h"
 
+#include "analysis/Incidents.h"
+#include "widgets/IncidentColours.h"
+
 #include "infra/DiagnosticLog.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
@@ -415,6 +418,16 @@ void CVideoPlayerPane::OnBnClickedVideoMinimizeImageBtn()
     emit MinimizeRequested();
 }
 
+std::vector<CMySliderControl::Mark> CVideoPlayerPane::IncidentMarks(const RecordingItem& recording)
+{
+    std::vector<CMySliderControl::Mark> marks;
+    if (recording.duration <= 0)
+        return marks;
+    for (const Incident& incident : FindIncidents(recording))
+        marks.push_back({incident.time / recording.duration, IncidentColour(incident.kind)});
+    return marks;
+}
+
 // ---- Speed panel -------------------------------------------------------------------------------------
 
 std::string CVideoPlayerPane::SpeedTextAt(const RecordingItem& recording, float position, SpeedUnit unit)
@@ -800,6 +813,7 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         m_totalFrames = recording->totalFrames;
         OnUiThread(this, [this] {
             m_lastPositionValue = -1;
+            m_positionSlider->SetMarks({});
             initLabelUi();
             EnablePlayerSliderUi(true);
             ShowSpeedPanel("");
@@ -818,7 +832,9 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
             channels = recording->channelCount;
         }
         m_metadataShown = true;
-        OnUiThread(this, [this, total, channels] {
+        OnUiThread(this, [this, total, channels, marks = recording ? IncidentMarks(*recording)
+                                                                   : std::vector<CMySliderControl::Mark>{}] {
+            m_positionSlider->SetMarks(marks);
             if (!total.isEmpty())
                 m_totalLabel->setText(total);
             SetPlayLook(true);
@@ -852,7 +868,10 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
     case VIDEO_STOP:
         LogUpdate("VIDEO_STOP Msg");
         m_metadataShown = false;
-        OnUiThread(this, [this] { ResetPlayerUi(); });
+        OnUiThread(this, [this] {
+            m_positionSlider->SetMarks({});
+            ResetPlayerUi();
+        });
         break;
     case VIDEO_END_REACHED: {
         LogUpdate("VIDEO_END_REACHED Msg");

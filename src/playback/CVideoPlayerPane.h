@@ -28,7 +28,7 @@ class CBitmapSlider;
 class CButtonStyle;
 class CFirstChannelVideoPane;
 class CMyBitmapButton;
-class CMySliderControl;
+#include "widgets/CMySliderControl.h"
 class CPicture;
 class CSecondChannelVideoPane;
 class QLabel;
@@ -132,6 +132,8 @@ public:
     // The text the speed panel shows for a recording at a position ("%.1f" km/h, 0.0 at 4 km/h or less);
     // empty without GPS samples or for a damaged speed (1000 km/h or more).
     // In mph the thresholds stay those of km/h: they belong to the receiver, not to the unit shown.
+    // The position slider's marks for the incidents found in a recording, at their share of its length.
+    static std::vector<CMySliderControl::Mark> IncidentMarks(const RecordingItem& recording);
     static std::string SpeedTextAt(const RecordingItem& recording, float position,
                                    SpeedUnit unit = CurrentDisplayUnits().speed);
     // The speed panel with text drawn in digit pictures; the empty panel for an empty text.

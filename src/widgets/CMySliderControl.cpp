@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,10 +74,22 @@ void CMySliderControl::paintEvent(QPaintEvent*)
         }
     }
     painter.drawPixmap(ChannelRect().adjusted(0, -2, 0, 2), m_channel);
+    // Below the channel, where the thumb does not cover them.
+    for (const Mark& mark : m_marks) {
+        const QRect channel = ChannelRect();
+        const int x = channel.left() + int(std::lround(std::clamp(mark.share, 0.0, 1.0) * channel.width()));
+        painter.fillRect(QRect(x - 1, channel.bottom() + 3, 3, height() - channel.bottom() - 3), mark.colour);
+    }
     const QRect thumb = ThumbRect();
     if (m_drawFill)
         painter.drawPixmap(QRect(8, 10, thumb.left() + 3, 6), m_fill);
     painter.drawPixmap(thumb, m_dragging ? m_pressedThumb : m_thumb);
+}
+
+void CMySliderControl::SetMarks(std::vector<Mark> marks)
+{
+    m_marks = std::move(marks);
+    update();
 }
 
 bool CMySliderControl::SetPositionFromPoint(const QPoint& point)

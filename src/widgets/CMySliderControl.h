@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QSlider>
 
+#include <vector>
+
 class CMySliderControl : public QSlider {
     Q_OBJECT
 public:
@@ -26,6 +28,14 @@ public:
     // The channel the thumb's centre travels along, and the thumb for the present position.
     QRect ChannelRect() const;
     QRect ThumbRect() const;
+    // Marks under the channel at shares (0..1) of its length, each in its colour: the moments that matter.
+    struct Mark {
+        double share = 0.0;
+        QColor colour;
+    };
+    void SetMarks(std::vector<Mark> marks);
+    const std::vector<Mark>& Marks() const { return m_marks; }
+
     // True while the mouse holds the thumb.
     bool IsThumbHeld() const { return m_dragging; }
 
@@ -53,4 +63,5 @@ private:
     int m_fillBitmapId = SkinId::kSliderFill;
     bool m_drawFill = true;
     QPixmap m_channel, m_thumb, m_pressedThumb, m_fill;
+    std::vector<Mark> m_marks;
 };

@@ -9,6 +9,8 @@
 #include "widgets/CButtonStyle.h"
 #include "widgets/CMySliderControl.h"
 #include "infra/MenuTable.h"
+#include "recording/LoadRecording.h"
+#include "widgets/IncidentColours.h"
 #include "widgets/ResourceManager.h"
 #include "widgets/SkinIds.h"
 #include "support/SampleCard.h"
@@ -200,6 +202,27 @@ TEST_F(SpeedPanel, ShowsTheSpeedInMilesPerHourOnTheMphPanel)
     EXPECT_NE(mph.copy(76, 8, 46, 22), kmh.copy(76, 8, 46, 22));
     EXPECT_EQ(mph.copy(76, 8, 46, 22), mphGround.copy(76, 8, 46, 22));
     EXPECT_TRUE(mph.save(TESSARO_BUILD_DIR "/speed-panel-mph.png"));
+}
+
+// The slider marks each incident of the recording at its share of the length, in its kind's colour.
+TEST(PositionSliderMarks, EachIncidentAtItsShareOfTheRecording)
+{
+    TempDir dir;
+    std::string reason;
+    const auto item = LoadRecording(
+        MakeRecording(dir.path(), {"--seconds", "30", "--impacts", "10", "--brakes", "20"}, "REC_20120820_153012_F.avi"),
+        reason);
+    ASSERT_TRUE(item) << reason;
+    const std::vector<CMySliderControl::Mark> marks = Pane::IncidentMarks(*item);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NEAR(marks[0].share, 10.0 / 30, 0.5 / 30);
+    EXPECT_EQ(marks[0].colour, kImpactMarkColour);
+    EXPECT_NEAR(marks[1].share, 20.0 / 30, 1.0 / 30);
+    EXPECT_EQ(marks[1].colour, kHardBrakingMarkColour);
+
+    const auto calm = LoadRecording(MakeRecording(dir.path(), {"--seconds", "30"}, "REC_20120820_160000_F.avi"), reason);
+    ASSERT_TRUE(calm) << reason;
+    EXPECT_TRUE(Pane::IncidentMarks(*calm).empty());
 }
 
 // ---- The pane with the real engine ------------------------------------------------------------------

@@ -229,6 +229,25 @@ TEST_F(PositionSliderTest, RoundsToTheNearestPosition)
     }
 }
 
+// Incident marks stand under the channel at their share of its length, each in its colour, and go with
+// the next recording's empty list.
+TEST_F(PositionSliderTest, MarksStandUnderTheChannelAtTheirShare)
+{
+    m_slider->setValue(0);
+    m_slider->SetMarks({{0.25, QColor(255, 0, 255)}, {0.75, QColor(0, 170, 255)}});
+    ASSERT_TRUE(ShowAndWait(m_window));
+    const QImage shot = m_slider->grab().toImage();
+    const int below = m_slider->ChannelRect().bottom() + 5;
+    EXPECT_EQ(shot.pixelColor(8 + 50, below), QColor(255, 0, 255));
+    EXPECT_EQ(shot.pixelColor(8 + 150, below), QColor(0, 170, 255));
+    EXPECT_NE(shot.pixelColor(8 + 100, below), QColor(255, 0, 255));
+    EXPECT_NE(shot.pixelColor(8 + 50, m_slider->ChannelRect().center().y()), QColor(255, 0, 255)) << "the channel stays";
+
+    m_slider->SetMarks({});
+    const QImage cleared = m_slider->grab().toImage();
+    EXPECT_NE(cleared.pixelColor(8 + 50, below), QColor(255, 0, 255));
+}
+
 TEST_F(PositionSliderTest, KeysAndTheWheelNeverMoveIt)
 {
     m_slider->setValue(4000);

@@ -142,7 +142,7 @@ std::vector<GraphMark> GyroscopeGraphControl::IncidentMarks(const RecordingItem&
     std::vector<GraphMark> marks;
     for (const Incident& incident : FindIncidents(item))
         if (const std::optional<std::size_t> index = GetGSensorSampleIndexAt(item, incident.time))
-            marks.push_back({*index, incident.kind == IncidentKind::Impact ? kImpactMarkColor : kHardBrakingMarkColor});
+            marks.push_back({*index, IncidentColour(incident.kind)});
     return marks;
 }
 

@@ -10,6 +10,7 @@
 // painting all happen there, in the order the messages came.
 
 #include "analysis/Incidents.h"
+#include "widgets/IncidentColours.h"
 #include "playback/IGSensorGraph.h"
 #include "playback/SessionView.h"
 #include "recording/RecordingItem.h"
@@ -34,8 +35,8 @@ public:
     // The g value that spans the plot control's height.
     static constexpr double kYRange = 5.0;
     // The marks of the incidents across the plot: colours apart from the axes' and the white cursor.
-    static constexpr QColor kImpactMarkColor{255, 0, 255};
-    static constexpr QColor kHardBrakingMarkColor{0, 170, 255};
+    static constexpr QColor kImpactMarkColor = kImpactMarkColour;
+    static constexpr QColor kHardBrakingMarkColor = kHardBrakingMarkColour;
     // What a read-out shows without a sample.
     static constexpr const char* kNoValue = "-";
 
