@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 #include <vlc/vlc.h>
 #include <xcb/xcb.h>
@@ -126,12 +127,13 @@ Pictures PicturesOf(libvlc_media_player_t* player)
 
 // ---- The viewer ---------------------------------------------------------------------------------------
 
+// Runs the event loop for ms, sleeping while there is nothing to do (a loop of processEvents() would spin
+// and be counted as the pane's CPU).
 void RunFor(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <typename Done>
@@ -140,7 +142,7 @@ bool RunUntil(Done done, int ms)
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        RunFor(10);
     return done();
 }
 
@@ -292,7 +294,7 @@ int RunViewer(int argc, char** argv)
             pane->OnBnClickedForwardBtn();
             bool changed = false;
             while (clock.elapsed() < 1500) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+                RunFor(2);
                 if (OnScreen(surface) != before) {
                     changed = true;
                     break;
