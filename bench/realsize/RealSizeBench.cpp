@@ -218,7 +218,11 @@ int RunViewer(int argc, char** argv)
     QApplication application(argc, argv);
     std::filesystem::current_path(argv[2]);
     ResourceManager::GetInstance();
-    VlcFunctionExecutor::SetExtraEngineOptions({"--gl=none", "--gles2=none"});
+    std::vector<std::string> engineOptions{"--gl=none", "--gles2=none"};
+    // For trying an engine option on the viewer alone.
+    if (const char* extra = std::getenv("TESSARO_BENCH_VIEWER_OPTION"))
+        engineOptions.push_back(extra);
+    VlcFunctionExecutor::SetExtraEngineOptions(engineOptions);
     const std::string recording = argv[3];
     int status = 0;
     {
@@ -321,8 +325,10 @@ int RunViewer(int argc, char** argv)
             RunFor(100);
             rssPeak = std::max(rssPeak, ResidentMiB());
         }
-        watcher.playing = false;
-        const bool playsAfter = RunUntil([&] { return watcher.playing.load(); }, 20000);
+        // Playing again: position reports come in.
+        RunFor(1000);
+        const int reportsBefore = watcher.reports;
+        const bool playsAfter = RunUntil([&] { return watcher.reports >= reportsBefore + 3; }, 20000);
         RunFor(4000);
         std::printf("VIEWER rss_first_play_mib=%.0f rss_peak_during_next_mib=%.0f rss_after_240_next_mib=%.0f "
                     "plays_after=%d\n",
