@@ -136,6 +136,13 @@ void CChannelVideoPane::ApplyBrightness(libvlc_media_player_t* player, float bri
     }
 }
 
+void CChannelVideoPane::KeepPictureSize(int camera)
+{
+    const RecordingItem* recording = m_session.GetCurrentRecording();
+    const QSize size = recording ? QSize(recording->cameras[camera].width, recording->cameras[camera].height) : QSize();
+    OnUiThread(m_surface, [surface = m_surface, size] { surface->SetPictureSize(size); });
+}
+
 bool CChannelVideoPane::CurrentRecordingFileExists() const
 {
     const RecordingItem* recording = m_session.GetCurrentRecording();

@@ -163,6 +163,9 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
     case VIDEO_FILE_NOT_FOUND:
         OnUiThread(this, [this] { ShowIdlePicture(); });
         break;
+    case VIDEO_METADATA_CREATED:
+        KeepPictureSize(0);
+        break;
     default:
         break;
     }

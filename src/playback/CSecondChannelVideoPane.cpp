@@ -138,6 +138,7 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
         m_frontStepSeconds = 0.0;
         m_rearSteps = 0;
         if (CurrentRecordingHasTwoChannels()) {
+            KeepPictureSize(1);
             m_vlc->MediaPlayerSetPause(player.get());
             WithHandlersShutOut([this] {
                 m_trackChosen = false;
@@ -187,8 +188,8 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
 void CSecondChannelVideoPane::StepWithFront(libvlc_media_player_t* player)
 {
     const RecordingItem* recording = m_session.GetCurrentRecording();
-    const double front = recording ? recording->frameSeconds[0] : 0.0;
-    const double rear = recording ? recording->frameSeconds[1] : 0.0;
+    const double front = recording ? recording->cameras[0].frameSeconds : 0.0;
+    const double rear = recording ? recording->cameras[1].frameSeconds : 0.0;
     if (front <= 0.0 || rear <= 0.0) {
         m_vlc->MediaPlayerNextFrame(player);
         return;
