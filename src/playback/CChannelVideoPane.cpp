@@ -90,6 +90,10 @@ void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
         return;
     }
     m_vlc->MediaPlayerSetXwindow(player, m_surfaceWindow);
+    // Keys and the mouse over the picture are the program's: the engine's window must not take them (it
+    // would, inside the window of ours it draws into, and they would never reach the program).
+    m_vlc->libvlc_video_set_key_input(player, 0);
+    m_vlc->libvlc_video_set_mouse_input(player, 0);
     libvlc_event_manager_t* manager = m_vlc->EventManager(player);
     for (const EngineEvent& event : events)
         m_vlc->EventAttach(manager, event.type, event.handler, this);
