@@ -200,6 +200,10 @@ inline constexpr int kReportPrinted = 1654;
 inline constexpr int kNotAvailable = 1655;
 inline constexpr int kReportGSensorTrace = 1656;
 
+// The evidence video's caption.
+inline constexpr int kEvidenceSpeed = 2000;
+inline constexpr int kEvidenceNoFix = 2001;
+
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
     kTypeColumn, kCannotReadFile, kNotAviFile, kVideoFileNotFound, kCouldNotFindFile,
@@ -234,5 +238,6 @@ inline constexpr std::array kUsedStringIds = {
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
     kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
     kMapWindowTitle, kMapInItsOwnWindow,
+    kEvidenceSpeed, kEvidenceNoFix,
 };
 }  // namespace StringId
