@@ -226,6 +226,8 @@ const UsedString kUsedStrings[] = {
     {StringId::kMapInItsOwnWindow,
      "The map is in a window of its own.\nPress Ctrl+M or the button above to bring it back here.",
      "지도는 별도의 창에 열려 있습니다.\nCtrl+M 키나 위의 버튼을 누르면 이곳으로 돌아옵니다."},
+    {StringId::kEvidenceSpeed, "Speed", "속도"},
+    {StringId::kEvidenceNoFix, "No GPS fix", "GPS 수신 없음"},
 };
 
 }  // namespace
