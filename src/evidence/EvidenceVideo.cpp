@@ -2,6 +2,7 @@
 
 #include "evidence/CaptionBand.h"
 #include "infra/SafeFile.h"
+#include "recording/ExportManifest.h"
 #include "recording/LoadRecording.h"
 
 extern "C" {
@@ -648,7 +649,10 @@ Result EvidenceWriter::Write()
     const auto size = std::filesystem::file_size(staged.TemporaryPath(), error);
     if (error)
         return Result::Failure("cannot read back the MP4", error.value());
-    return staged.Commit(static_cast<int64_t>(size), StagedFile::Existing::Keep);
+    if (Result committed = staged.Commit(static_cast<int64_t>(size), StagedFile::Existing::Keep); !committed)
+        return committed;
+    return WriteExportManifest(m_request.destination, "evidence video",
+                               {{m_request.source, m_request.start, std::min(m_request.end, length > 0 ? length : m_request.end)}});
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ TEST(EvidenceVideo, EveryLayoutDecodesCleanAndLastsTheRange)
         const std::string head = ReadFileBytes(path).substr(0, 64);
         EXPECT_NE(head.find("moov"), std::string::npos) << "layout " << int(c.layout);
     }
-    // Only the videos are there: no temporary file is left beside them.
-    EXPECT_EQ(FolderEntries(out.path()).size(), 4u);
+    // Only the videos and their manifests are there: no temporary file is left beside them.
+    EXPECT_EQ(FolderEntries(out.path()).size(), 8u);
 }
 
 // Each camera's region of the picture holds that camera's picture of the moment: compared with the
@@ -166,7 +166,7 @@ TEST(EvidenceVideo, RefusesWithoutLeavingAnythingBehind)
     const Result cancelled = WriteEvidenceVideo(Request(r.twoCameras, 0, 5, out / "d.mp4", EvidenceLayout::Side),
                                                 [&calls](double done) { return ++calls < 20 && done < 0.5; });
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(FolderEntries(out.path()), (std::vector<std::string>{"front.mp4", "kept.mp4", "notes.avi"}));
+    EXPECT_EQ(FolderEntries(out.path()), (std::vector<std::string>{"front.mp4", "front.mp4.manifest.json", "kept.mp4", "notes.avi"}));
 }
 
 TEST(EvidenceVideo, ProgressRisesToTheEnd)
