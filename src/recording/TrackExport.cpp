@@ -1,5 +1,7 @@
 #include "recording/TrackExport.h"
 
+#include "recording/ExportManifest.h"
+
 #include "infra/DateTime.h"
 #include "infra/DisplayUnits.h"
 #include "infra/FileIo.h"
@@ -280,13 +282,19 @@ TrackFormat TrackFormatForPath(const std::string& path)
 
 Result WriteTrack(const RecordingItem& item, TrackFormat format, const std::string& path, const std::string& creator)
 {
+    std::string text;
     switch (format) {
     case TrackFormat::Csv:
-        return ReplaceFileContents(path, TrackAsCsv(item, CurrentDisplayUnits()));
+        text = TrackAsCsv(item, CurrentDisplayUnits());
+        break;
     case TrackFormat::Kml:
-        return ReplaceFileContents(path, TrackAsKml(item));
+        text = TrackAsKml(item);
+        break;
     case TrackFormat::Gpx:
+        text = TrackAsGpx(item, creator);
         break;
     }
-    return ReplaceFileContents(path, TrackAsGpx(item, creator));
+    if (Result written = ReplaceFileContents(path, text); !written)
+        return written;
+    return WriteExportManifest(path, "track", {{item.path}});
 }
