@@ -6,16 +6,9 @@
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-constexpr double kDaysTo1970 = 25569.0;  // 1899-12-30 to 1970-01-01
 // Fixes further apart than a car can go are a glitch of the receiver (or of a file's clock), not a drive.
 constexpr double kFastestPlausibleKmh = 350.0;
 constexpr double kEarthRadiusKm = 6371.0088;
-
-DateTime FromSeconds(double seconds)
-{
-    return {seconds / kSecondsPerDay + kDaysTo1970, DateTime::Valid};
-}
 
 enum class ChainKind { Any, Driving, Parking };
 
@@ -48,13 +41,7 @@ TripRecording TripRecording::Of(const RecordingItem& item)
 
 double Trip::Seconds() const
 {
-    return start.IsValid() && end.IsValid() ? StartSeconds(end) - StartSeconds(start) : 0.0;
-}
-
-double StartSeconds(const DateTime& start)
-{
-    // Names carry whole seconds; the day fraction's rounding error is taken off at the millisecond.
-    return std::round((start.value - kDaysTo1970) * kSecondsPerDay * 1000.0) / 1000.0;
+    return start.IsValid() && end.IsValid() ? EpochSeconds(end) - EpochSeconds(start) : 0.0;
 }
 
 std::vector<Trip> GroupIntoTrips(std::span<const TripRecording> recordings, double maxGapSeconds)
@@ -66,7 +53,7 @@ std::vector<Trip> GroupIntoTrips(std::span<const TripRecording> recordings, doub
     std::vector<double> starts(recordings.size(), 0.0);
     for (std::size_t i = 0; i < recordings.size(); ++i)
         if (HasKnownTime(recordings[i]))
-            starts[i] = StartSeconds(recordings[i].start);
+            starts[i] = EpochSeconds(recordings[i].start);
     // Recordings without a known time go last, in list order, each on its own.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const bool knownA = HasKnownTime(recordings[a]);
@@ -105,7 +92,14 @@ std::vector<Trip> GroupIntoTrips(std::span<const TripRecording> recordings, doub
         if (tripKind == ChainKind::Any)
             tripKind = kind;
         tripEnd = std::max(tripEnd, starts[index] + recording.duration);
-        trip.end = FromSeconds(tripEnd);
+        trip.end = FromEpochSeconds(tripEnd);
+    }
+    for (Trip& trip : trips) {
+        for (const std::size_t index : trip.recordings)
+            if (recordings[index].type != Event)
+                trip.track.push_back(index);
+        if (trip.track.empty())
+            trip.track = trip.recordings;
     }
     return trips;
 }
@@ -128,9 +122,9 @@ TripFigures MeasureTrip(std::span<const RecordingItem* const> items)
     const GpsSample* previous = nullptr;
     double previousTime = 0.0;
     for (const RecordingItem* item : items) {
-        if (!item || item->type == Event || !item->startTime.IsValid())
+        if (!item || !item->startTime.IsValid())
             continue;
-        const double start = StartSeconds(item->startTime);
+        const double start = EpochSeconds(item->startTime);
         for (std::size_t i = 0; i < item->gpsSamples.size(); ++i) {
             const GpsSample& fix = item->gpsSamples[i];
             if (!fix.valid || !std::isfinite(fix.latitude) || !std::isfinite(fix.longitude) ||

@@ -29,6 +29,9 @@ struct Trip {
     // Positions in the list given to GroupIntoTrips, in time order (equal starts in list order): every
     // recording of the trip, Event recordings included.
     std::vector<std::size_t> recordings;
+    // Those whose tracks make the drive's: an Event recording repeats minutes that the drive's own files
+    // hold, so it is left out unless the trip has nothing else.
+    std::vector<std::size_t> track;
     std::size_t events = 0;  // how many of them are Event recordings
     DateTime start, end;     // end is the latest end of its recordings
     double Seconds() const;
@@ -43,8 +46,8 @@ struct Trip {
 std::vector<Trip> GroupIntoTrips(std::span<const TripRecording> recordings,
                                  double maxGapSeconds = kDefaultTripGapSeconds);
 
-// Distance and top speed of a trip from its recordings' GPS fixes (items whose metadata is read, in
-// time order). Event recordings are left out: they repeat minutes that the drive's own files hold.
+// Distance and top speed from the GPS fixes of recordings (items whose metadata is read, in time order,
+// those of a trip's track).
 struct TripFigures {
     double distanceKm = 0.0;
     double topSpeedKmh = 0.0;
@@ -54,6 +57,3 @@ TripFigures MeasureTrip(std::span<const RecordingItem* const> items);
 
 // Great-circle distance between two fixes, in km.
 double DistanceKm(const GpsSample& from, const GpsSample& to);
-
-// Seconds since the camera clock's 1970-01-01 of a valid start time.
-double StartSeconds(const DateTime& start);

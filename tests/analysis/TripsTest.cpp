@@ -92,12 +92,12 @@ TEST(TripGrouping, EveryRecordingInExactlyOneTripAndTimesSpanIt)
         for (std::size_t k = 0; k < trip.recordings.size(); ++k) {
             const std::size_t index = trip.recordings[k];
             ++seen[index];
-            const double start = StartSeconds(recordings[index].start);
-            EXPECT_GE(start, StartSeconds(trip.start) - 1e-3);
-            EXPECT_LE(start + 60, StartSeconds(trip.end) + 1e-3);
+            const double start = EpochSeconds(recordings[index].start);
+            EXPECT_GE(start, EpochSeconds(trip.start) - 1e-3);
+            EXPECT_LE(start + 60, EpochSeconds(trip.end) + 1e-3);
             EXPECT_EQ(recordings[index].channelCount, recordings[trip.recordings.front()].channelCount);
             if (k > 0) {
-                EXPECT_GE(start, StartSeconds(recordings[trip.recordings[k - 1]].start));
+                EXPECT_GE(start, EpochSeconds(recordings[trip.recordings[k - 1]].start));
             }
         }
         EXPECT_GE(trip.Seconds(), 60.0);
@@ -116,6 +116,11 @@ TEST(TripGrouping, TripTimesAreTheFirstStartAndTheLatestEnd)
     const DateTime::Fields end = trips[0].end.ToFields();
     EXPECT_EQ(end.minute * 60 + end.second, 145);
     EXPECT_DOUBLE_EQ(trips[0].Seconds(), 145.0);
+    // The Event's minutes are the drive's: its track is the other two files'.
+    EXPECT_EQ(trips[0].track, (std::vector<std::size_t>{1, 0}));
+
+    const std::vector<TripRecording> eventsOnly = {Rec(0, 30, Event), Rec(31, 30, Event)};
+    EXPECT_EQ(GroupIntoTrips(eventsOnly).at(0).track, (std::vector<std::size_t>{0, 1}));
 }
 
 // ---- Distance and top speed ----
@@ -133,7 +138,7 @@ RecordingItem Driving(int minute, int seconds, double from, double kmh, int type
     return item;
 }
 
-TEST(TripFigures, DistanceAcrossFilesWithoutGlitchesOrEvents)
+TEST(TripFigures, DistanceAcrossFilesWithoutGlitches)
 {
     RecordingItem first = Driving(0, 60, 37.0, 72.0);
     const double next = first.gpsSamples.back().latitude + 72.0 / 3600.0 / kKmPerDegreeLatitude;
@@ -142,8 +147,7 @@ TEST(TripFigures, DistanceAcrossFilesWithoutGlitchesOrEvents)
     second.gpsSamples[30].latitude += 1.0;                  // a jump of 111 km in a second
     second.gpsSamples[40].speed = 900.0;                    // a speed no car has
     second.gpsSamples[41].longitude = std::numeric_limits<double>::quiet_NaN();
-    RecordingItem event = Driving(0, 30, 10.0, 200.0, Event);  // repeats the drive's minutes elsewhere
-    const RecordingItem* items[] = {&first, &event, &second};
+    const RecordingItem* items[] = {&first, &second};
 
     const TripFigures figures = MeasureTrip(items);
     EXPECT_TRUE(figures.hasGps);
