@@ -3,8 +3,9 @@
 // left out of all of them. With --trip N, FILE is a card or folder and the track is that of its Nth trip
 // (as `trips` numbers them), one GPX segment or KML place mark a recording.
 
-#include "CardTrips.h"
 #include "Command.h"
+
+#include "analysis/CardTrips.h"
 #include "recording/LoadRecording.h"
 
 #include "recording/TrackExport.h"

@@ -1,8 +1,9 @@
 // tessaro-cli trips PATH... [--json] [--gap S]: the drives on a card, each the recordings whose times
 // chain, with its length, distance, top speed and Event recordings.
 
-#include "CardTrips.h"
 #include "Command.h"
+
+#include "analysis/CardTrips.h"
 #include "Json.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
-// The trips of a card for the command-line tool: every recording of the folders and files read with its
-// metadata, grouped into trips. Files that are not readable recordings (one that needs a repair, an
-// aborted file) are left out and named.
+// The trips of a card: every recording of the folders and files read with its metadata, grouped into
+// trips. Files that are not readable recordings (one that needs a repair, an aborted file) are left out
+// and named. Reading a card's worth takes a while: the viewer does it on a thread of its own.
 
 #include "analysis/Trips.h"
 #include "recording/CFileLoader.h"
 
-#include <optional>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,7 @@ struct CardTrips {
 };
 
 // keepGSensor: false drops the G-sensor samples once read (a card's worth of them is large, and a list of
-// trips needs only the GPS).
-CardTrips ReadCardTrips(const std::vector<std::string>& paths, double gapSeconds, bool keepGSensor);
-
-// Takes "--gap S" from the arguments at i (a number of seconds from 0 to 3600); the problem, if any.
-std::optional<std::string> ParseGapOption(const std::vector<std::string>& arguments, std::size_t& i, double& gap);
+// trips needs only the GPS). cancel, when given and set, stops the reading before the next file; what was
+// read by then is grouped.
+CardTrips ReadCardTrips(const std::vector<std::string>& paths, double gapSeconds, bool keepGSensor,
+                        const std::atomic<bool>* cancel = nullptr);

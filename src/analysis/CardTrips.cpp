@@ -1,8 +1,7 @@
-#include "CardTrips.h"
+#include "analysis/CardTrips.h"
 
 #include "recording/LoadRecording.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 std::vector<const RecordingItem*> CardTrips::TrackOf(const Trip& trip) const
@@ -18,7 +17,8 @@ TripFigures CardTrips::FiguresOf(const Trip& trip) const
     return MeasureTrip(TrackOf(trip));
 }
 
-CardTrips ReadCardTrips(const std::vector<std::string>& paths, double gapSeconds, bool keepGSensor)
+CardTrips ReadCardTrips(const std::vector<std::string>& paths, double gapSeconds, bool keepGSensor,
+                        const std::atomic<bool>* cancel)
 {
     CardTrips card;
     card.gapSeconds = gapSeconds;
@@ -33,6 +33,8 @@ CardTrips ReadCardTrips(const std::vector<std::string>& paths, double gapSeconds
         }
     }
     for (const std::string& file : files) {
+        if (cancel && *cancel)
+            break;
         std::string reason;
         std::unique_ptr<RecordingItem> item = LoadRecording(file, reason);
         if (!item) {
@@ -53,16 +55,4 @@ CardTrips ReadCardTrips(const std::vector<std::string>& paths, double gapSeconds
         recordings.push_back(TripRecording::Of(*item));
     card.trips = GroupIntoTrips(recordings, gapSeconds);
     return card;
-}
-
-std::optional<std::string> ParseGapOption(const std::vector<std::string>& arguments, std::size_t& i, double& gap)
-{
-    if (i + 1 >= arguments.size())
-        return "--gap needs a number of seconds";
-    const std::string& text = arguments[++i];
-    char* end = nullptr;
-    gap = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(gap >= 0.0 && gap <= 3600.0))
-        return "--gap must be a number of seconds from 0 to 3600";
-    return std::nullopt;
 }
