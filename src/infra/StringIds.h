@@ -199,6 +199,13 @@ inline constexpr int kReportTwoCameras = 1653;
 inline constexpr int kReportPrinted = 1654;
 inline constexpr int kNotAvailable = 1655;
 inline constexpr int kReportGSensorTrace = 1656;
+// the list's trips: the menu's toggle, a trip's lines, the note while the recordings are read
+inline constexpr int kGroupIntoTrips = 1900;
+inline constexpr int kTripCounts = 1901;
+inline constexpr int kTripTopSpeed = 1902;
+inline constexpr int kReadingTrips = 1903;
+inline constexpr int kTripNoGps = 1904;
+inline constexpr int kTripTip = 1905;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -234,5 +241,6 @@ inline constexpr std::array kUsedStringIds = {
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
     kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
     kMapWindowTitle, kMapInItsOwnWindow,
+    kGroupIntoTrips, kTripCounts, kTripTopSpeed, kReadingTrips, kTripNoGps, kTripTip,
 };
 }  // namespace StringId

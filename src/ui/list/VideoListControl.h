@@ -6,16 +6,22 @@
 // played row kept highlighted and in view, except while the user works in the table (scrolls it, presses
 // a row, has the pointer over it): the table then stays where the user put it, so that a double-click
 // lands on the row the user aimed at. A recording that cannot be played is listed all the same, marked
-// unreadable with the reason on a line of its own below it.
+// unreadable with the reason on a line of its own below it. Grouped into trips (the menu's toggle), the
+// table shows a row for each drive (its times, length, distance, top speed, recordings and events) that a
+// double-click opens to its recordings; the filters then choose which recordings a trip shows.
 
 #include "infra/DateTime.h"
 #include "playback/SessionView.h"
+#include "ui/list/TripReading.h"
 
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
 #include <array>
+#include <memory>
+#include <set>
+#include <unordered_map>
 
 #include <string>
 #include <vector>
@@ -23,6 +29,7 @@
 class CMyBitmapButton;
 class CSkinListCtrl;
 class QLabel;
+class QTreeWidgetItem;
 
 class VideoListControl : public QWidget, public IListener {
     Q_OBJECT
@@ -50,6 +57,7 @@ public:
         std::string fileName;
         std::string unreadable;  // why the recording cannot be played; empty when it can
         DateTime startTime;      // on the camera's clock; the texts show it on the clock chosen
+        std::string path;
         bool operator==(const Row&) const = default;
     };
 
@@ -68,6 +76,18 @@ public:
 
     // Row of the table showing recording number n under filter f; -1 when it is not there.
     int RowOfNumber(int number, Filter filter) const;
+
+    // Trips: shown or the flat list. The recordings' lengths and tracks are read on a thread the first
+    // time (and for each new list); until then the table says so above the flat list.
+    void ShowTrips(bool shown);
+    bool TripsShown() const { return m_tripsShown; }
+    bool TripsRead() const { return m_tripsRead; }
+    const std::vector<TripSummary>& Trips() const { return m_trips; }
+    // Opens a trip (index in Trips()) to its recordings, or closes it.
+    void OpenTrip(std::size_t trip, bool open);
+    bool IsTripOpen(std::size_t trip) const { return m_openTrips.count(trip) > 0; }
+    // Row of the table showing a trip; -1 when it is not there.
+    int RowOfTrip(std::size_t trip) const;
 
     CSkinListCtrl* List() const { return m_list; }
     CMyBitmapButton* FilterButton(Filter filter) const;
@@ -105,6 +125,12 @@ private:
     void RefreshFromSession(std::vector<Row> rows);
     void SplitByType(std::vector<Row> rows);
     void FillTable(const std::vector<Row>& rows);
+    static QTreeWidgetItem* MakeRowItem(const Row& row);
+    void AddTripItems(const std::vector<Row>& rows, QList<QTreeWidgetItem*>& items) const;
+    void ReadTrips();
+    void TakeTrips(std::vector<TripSummary> trips);
+    // The trip a recording's path belongs to; -1 for none.
+    int TripOf(const std::string& path) const;
     void EnableFilterButtons();
     void ShowActiveFilter(Filter filter);
     void ShowPlayed(int number);
@@ -133,6 +159,14 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QElapsedTimer m_userInTable;  // since the user last scrolled or pressed in the table
+
+    bool m_tripsShown = false;
+    bool m_tripsRead = false;
+    std::vector<TripSummary> m_trips;
+    std::unordered_map<std::string, std::size_t> m_tripOfPath;
+    std::set<std::size_t> m_openTrips;
+    int m_tripGeneration = 0;  // a reading for an earlier list is not taken
+    std::unique_ptr<TripReading> m_tripReading;
 
     SessionSubscription m_listening;  // last: removed first
 };
