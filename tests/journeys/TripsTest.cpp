@@ -14,22 +14,24 @@ namespace {
 const QRgb kTripColour = qRgb(36, 56, 82);
 const QRgb kPlayedColour = qRgb(49, 106, 197);
 
-// The tops of the runs of trip-coloured rows down the list's left edge (a trip's row and its two lines
+// The tops of the runs of trip-coloured rows down the list (by its right edge) (a trip's row and its two lines
 // under it), in window coordinates; with the height of the first run.
 std::vector<int> TripRowTops(int* firstHeight = nullptr)
 {
     const QImage list = ScreenArea(kList);
     std::vector<int> tops;
-    bool inside = false;
+    int last = -100;  // the last trip-coloured line; a seam of a pixel or two between rows is no gap
     for (int y = 36; y < list.height(); ++y) {
-        const QRgb pixel = list.pixel(4, y);
+        const QRgb pixel = list.pixel(255, y);  // right of every text
         const bool trip = std::abs(qRed(pixel) - qRed(kTripColour)) < 6 && std::abs(qGreen(pixel) - qGreen(kTripColour)) < 6 &&
                           std::abs(qBlue(pixel) - qBlue(kTripColour)) < 6;
-        if (trip && !inside)
+        if (!trip)
+            continue;
+        if (y - last > 3)
             tops.push_back(kList.top() + y);
-        if (trip && firstHeight && tops.size() == 1)
+        if (firstHeight && tops.size() == 1)
             *firstHeight = kList.top() + y - tops[0] + 1;
-        inside = trip;
+        last = y;
     }
     return tops;
 }
@@ -79,7 +81,9 @@ void GroupAndOpenTrips(const std::vector<std::string>& extraArguments, const std
 
     ToggleTrips(program);
     ASSERT_NE(program.WaitForLog("Trips read: 2"), std::string::npos) << program.Log();
-    ASSERT_TRUE(WaitForTrips(2)) << "two drives: two trip rows";
+    const bool twoTrips = WaitForTrips(2);
+    shots.Take("grouped-into-trips");
+    ASSERT_TRUE(twoTrips) << "two drives: two trip rows, not " << TripRowTops().size();
     // The first recording plays: its trip is open, its row blue between the two trips' rows.
     int tripLines = 0;  // a trip's row and its two lines
     std::vector<int> tops = TripRowTops(&tripLines);
@@ -87,7 +91,6 @@ void GroupAndOpenTrips(const std::vector<std::string>& extraArguments, const std
               100)
         << "the played recording's row shows in its open trip";
     EXPECT_NEAR(tops[1] - tops[0], tripLines * 3, tripLines / 3) << "the first trip shows its six recordings under its lines";
-    shots.Take("grouped-into-trips");
 
     // A double-click on the first trip's row closes it: the second trip moves up.
     program.DoubleClick({kList.left() + 60, tops[0] + 6});
