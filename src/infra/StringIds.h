@@ -199,6 +199,20 @@ inline constexpr int kReportTwoCameras = 1653;
 inline constexpr int kReportPrinted = 1654;
 inline constexpr int kNotAvailable = 1655;
 inline constexpr int kReportGSensorTrace = 1656;
+// incidents: the list's column, its tip and filter, the kinds, the report's section
+inline constexpr int kIncidentColumn = 1800;
+inline constexpr int kIncidentImpact = 1801;
+inline constexpr int kIncidentHardBraking = 1802;
+inline constexpr int kIncidentTip = 1803;
+inline constexpr int kIncidentsOnlyTip = 1804;
+inline constexpr int kReportIncidentsSection = 1805;
+inline constexpr int kReportNoIncidents = 1806;
+inline constexpr int kReportMoreIncidents = 1807;
+inline constexpr int kIncidentUnreadTip = 1808;
+
+// The evidence video's caption.
+inline constexpr int kEvidenceSpeed = 2000;
+inline constexpr int kEvidenceNoFix = 2001;
 // the list's trips: the menu's toggle, a trip's lines, the note while the recordings are read
 inline constexpr int kGroupIntoTrips = 1900;
 inline constexpr int kTripCounts = 1901;
@@ -241,6 +255,9 @@ inline constexpr std::array kUsedStringIds = {
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
     kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
     kMapWindowTitle, kMapInItsOwnWindow,
+    kIncidentColumn, kIncidentImpact, kIncidentHardBraking, kIncidentTip, kIncidentsOnlyTip,
+    kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
+    kEvidenceSpeed, kEvidenceNoFix,
     kGroupIntoTrips, kTripCounts, kTripTopSpeed, kReadingTrips, kTripNoGps, kTripTip,
 };
 }  // namespace StringId

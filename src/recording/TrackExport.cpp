@@ -1,5 +1,7 @@
 #include "recording/TrackExport.h"
 
+#include "recording/ExportManifest.h"
+
 #include "infra/DateTime.h"
 #include "infra/DisplayUnits.h"
 #include "infra/FileIo.h"
@@ -317,15 +319,24 @@ Result WriteTrack(std::span<const RecordingItem* const> items, const std::string
 {
     if (items.empty())
         return Result::Failure("no recording to export");
+    std::string text;
     switch (format) {
     case TrackFormat::Csv:
-        return ReplaceFileContents(path, TrackAsCsv(items, CurrentDisplayUnits()));
+        text = TrackAsCsv(items, CurrentDisplayUnits());
+        break;
     case TrackFormat::Kml:
-        return ReplaceFileContents(path, TrackAsKml(items, name));
+        text = TrackAsKml(items, name);
+        break;
     case TrackFormat::Gpx:
+        text = TrackAsGpx(items, name, creator);
         break;
     }
-    return ReplaceFileContents(path, TrackAsGpx(items, name, creator));
+    if (Result written = ReplaceFileContents(path, text); !written)
+        return written;
+    std::vector<ManifestSource> sources;
+    for (const RecordingItem* item : items)
+        sources.push_back({item->path});
+    return WriteExportManifest(path, "track", sources);
 }
 
 Result WriteTrack(const RecordingItem& item, TrackFormat format, const std::string& path, const std::string& creator)

@@ -226,6 +226,18 @@ const UsedString kUsedStrings[] = {
     {StringId::kMapInItsOwnWindow,
      "The map is in a window of its own.\nPress Ctrl+M or the button above to bring it back here.",
      "지도는 별도의 창에 열려 있습니다.\nCtrl+M 키나 위의 버튼을 누르면 이곳으로 돌아옵니다."},
+    // incidents
+    {StringId::kIncidentColumn, "Incident", "사건"},
+    {StringId::kIncidentImpact, "Impact", "충격"},
+    {StringId::kIncidentHardBraking, "Hard braking", "급제동"},
+    {StringId::kIncidentTip, "Strongest: %1 of %2 at %3 (%4 in this recording)", nullptr},
+    {StringId::kIncidentsOnlyTip, "Only the recordings with incidents are listed (right-click to list them all)", nullptr},
+    {StringId::kReportIncidentsSection, "4. Incidents", "4. 사건"},
+    {StringId::kReportNoIncidents, "No impact or hard braking was found in this recording.", nullptr},
+    {StringId::kReportMoreIncidents, "… and %1 more (%2 in all)", nullptr},
+    {StringId::kIncidentUnreadTip, "The recording could not be read for incidents", nullptr},
+    {StringId::kEvidenceSpeed, "Speed", "속도"},
+    {StringId::kEvidenceNoFix, "No GPS fix", "GPS 수신 없음"},
 };
 
 }  // namespace

@@ -25,6 +25,7 @@ const char* const kUsage =
     "usage: tessaro-samplecard recording OUT.avi [--seconds N] [--kind REC|EVT|EVS|PRK|PAK|MDI]\n"
     "                                     [--channels 1|2] [--start YYYYMMDD_HHMMSS] [--seed N] [--no-gps]\n"
     "                                     [--front-keyint N] [--rear-keyint N] [--front-size WxH] [--rear-size WxH] [--unpadded]\n"
+    "                                     [--real-size]\n"
     "                                     [--impacts S[:G],...] [--brakes S[:KMH_PER_S],...]\n"
     "       tessaro-samplecard powercut IN.avi OUT.avi [--cut-last]\n"
     "       tessaro-samplecard aborted OUT.avi [--seed N] [--start YYYYMMDD_HHMMSS]\n"
@@ -169,6 +170,10 @@ void DefaultsFromName(const fs::path& out, RecordingSpec& spec)
 
 bool ReadRecordingSpec(const CommandLine& line, RecordingSpec& spec, std::string& reason)
 {
+    spec.realSize = line.flags.count("--real-size") > 0;
+    // A real camera's recordings last a minute.
+    if (spec.realSize)
+        spec.seconds = 60;
     uint64_t seconds = static_cast<uint64_t>(spec.seconds), channels = static_cast<uint64_t>(spec.channels);
     if (!ParseNumber(line, "--seconds", 1, 3600, seconds, reason) ||
         !ParseNumber(line, "--channels", 1, 2, channels, reason) ||
@@ -350,7 +355,7 @@ int main(int argc, char** argv)
         ok = ParseArguments(argc, argv,
                             {"--seconds", "--kind", "--channels", "--start", "--seed", "--front-keyint",
                              "--rear-keyint", "--front-size", "--rear-size", "--impacts", "--brakes"},
-                            {"--unpadded", "--no-gps"}, line, reason) &&
+                            {"--unpadded", "--no-gps", "--real-size"}, line, reason) &&
              RunRecording(line, reason);
     } else if (command == "powercut") {
         ok = ParseArguments(argc, argv, {}, {"--cut-last"}, line, reason) && RunPowerCut(line, reason);
