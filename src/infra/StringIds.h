@@ -213,6 +213,13 @@ inline constexpr int kIncidentUnreadTip = 1808;
 // The evidence video's caption.
 inline constexpr int kEvidenceSpeed = 2000;
 inline constexpr int kEvidenceNoFix = 2001;
+// the list's trips: the menu's toggle, a trip's lines, the note while the recordings are read
+inline constexpr int kGroupIntoTrips = 1900;
+inline constexpr int kTripCounts = 1901;
+inline constexpr int kTripTopSpeed = 1902;
+inline constexpr int kReadingTrips = 1903;
+inline constexpr int kTripNoGps = 1904;
+inline constexpr int kTripTip = 1905;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -251,5 +258,6 @@ inline constexpr std::array kUsedStringIds = {
     kIncidentColumn, kIncidentImpact, kIncidentHardBraking, kIncidentTip, kIncidentsOnlyTip,
     kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
     kEvidenceSpeed, kEvidenceNoFix,
+    kGroupIntoTrips, kTripCounts, kTripTopSpeed, kReadingTrips, kTripNoGps, kTripTip,
 };
 }  // namespace StringId

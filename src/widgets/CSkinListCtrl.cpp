@@ -115,6 +115,8 @@ CSkinListCtrl::RowColours CSkinListCtrl::ColoursOf(const QModelIndex& index, boo
 {
     const QModelIndex row = index.parent().isValid() ? index.parent() : index;
     RowColours colours = ColoursOfRow(row.row(), selected && !index.parent().isValid());
+    if (model()->index(row.row(), 0).data(kTripRole).isValid() && !(selected && !index.parent().isValid()))
+        colours = {QColor(36, 56, 82), QColor(225, 225, 225)};
     if (!selected && model()->index(index.row(), 0, index.parent()).data(kUnreadableRole).toBool())
         colours.text = QColor(240, 128, 112);
     return colours;

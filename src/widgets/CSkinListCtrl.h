@@ -24,6 +24,9 @@ public:
     // A cell with a QColor in this role shows a dot of that colour before its text (a kind at a glance).
     static constexpr int kDotColourRole = Qt::UserRole + 2;
     static constexpr int kDotSize = 8;
+    // Set (the trip's index) on column 0 of a trip's row: it and the lines under it (its figures) are
+    // drawn in the trip colours, apart from the recordings' rows.
+    static constexpr int kTripRole = Qt::UserRole + 3;
 
     struct RowColours {
         QColor background;

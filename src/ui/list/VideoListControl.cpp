@@ -21,10 +21,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -74,6 +76,15 @@ void Load(CMyBitmapButton* button, const Bitmaps& bitmaps)
 QString Text(int stringId)
 {
     return QString::fromStdString(LoadString(stringId));
+}
+
+QString Length(double seconds)
+{
+    const long long whole = std::llround(seconds);
+    return QStringLiteral("%1:%2:%3")
+        .arg(whole / 3600)
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -150,6 +161,7 @@ VideoListControl::~VideoListControl()
     // The subscription goes first: after it no update() runs. The pane owns no recording.
     m_listening.Reset();
     StopIncidentSurvey();
+    m_tripReading.reset();
 }
 
 CMyBitmapButton* VideoListControl::FilterButton(Filter filter) const
@@ -263,7 +275,11 @@ void VideoListControl::ShowTimesOnCurrentClock()
             row.timeText = start.timeText;
         }
     }
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    if (m_tripsShown) {
+        FillTable(ShownRows(m_activeFilter));
+        m_currentRow = RowOfNumber(m_currentNumber, m_activeFilter);
+    }
+    for (int i = 0; i < m_list->topLevelItemCount() && !m_tripsShown; ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
         const int number = item->text(0).toInt();
         const auto row = std::find_if(m_allItems.begin(), m_allItems.end(),
@@ -439,6 +455,8 @@ void VideoListControl::RefreshFromSession(std::vector<Row> rows)
 {
     SplitByType(std::move(rows));
     m_incidents.clear();
+    if (m_tripsShown)
+        ReadTrips();
     m_list->m_currentNumber = 1;
     FillTable(ShownRows(All));
     m_currentNumber = 1;
@@ -455,37 +473,191 @@ void VideoListControl::FillTable(const std::vector<Row>& rows)
     m_list->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(int(rows.size()));
-    for (const Row& row : rows) {
-        const bool unreadable = !row.unreadable.empty();
-        auto* item = new QTreeWidgetItem({QString::number(row.number), QString::fromStdString(row.dateText),
-                                          QString::fromStdString(row.timeText),
-                                          unreadable ? Text(StringId::kUnreadableLabel)
-                                                     : QString::fromStdString(GetRecordingTypeLabel(row.type)),
-                                          QString()});
-        ShowIncident(item, row);
-        for (int column = 0; column < kColumnCount; ++column)
-            item->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-        if (unreadable) {
-            const QString why = QString::fromStdString(row.fileName + ": " + row.unreadable);
-            for (int column = 0; column < kColumnCount; ++column)
-                item->setToolTip(column, why);
-            item->setData(0, CSkinListCtrl::kUnreadableRole, true);
-        }
-        items.push_back(item);
+    if (m_tripsShown) {
+        AddTripItems(rows, items);
+    } else {
+        for (const Row& row : rows)
+            items.push_back(MakeRowItem(row));
     }
     m_list->addTopLevelItems(items);
-    // The reason goes on a line of its own under the row: the columns are too narrow for it.
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].unreadable.empty())
-            continue;
-        QTreeWidgetItem* item = items[int(i)];
-        auto* reason = new QTreeWidgetItem(item, {QStringLiteral("\u2514 ") + QString::fromStdString(rows[i].unreadable)});
-        reason->setFlags(Qt::ItemIsEnabled);
-        reason->setToolTip(0, item->toolTip(0));
-        reason->setData(0, CSkinListCtrl::kUnreadableRole, true);
-        reason->setFirstColumnSpanned(true);
-        item->setExpanded(true);
+    // The lines under a row (an unreadable recording's reason, a trip's figures) span the columns: the
+    // columns are too narrow for them. Spanning takes the rows in the table.
+    for (QTreeWidgetItem* item : items) {
+        if (item->columnCount() == 1)  // a note over the whole row
+            item->setFirstColumnSpanned(true);
+        for (int child = 0; child < item->childCount(); ++child)
+            item->child(child)->setFirstColumnSpanned(true);
+        if (item->childCount() > 0)
+            item->setExpanded(true);
     }
+}
+
+QTreeWidgetItem* VideoListControl::MakeRowItem(const Row& row) const
+{
+    const bool unreadable = !row.unreadable.empty();
+    auto* item = new QTreeWidgetItem({QString::number(row.number), QString::fromStdString(row.dateText),
+                                      QString::fromStdString(row.timeText),
+                                      unreadable ? Text(StringId::kUnreadableLabel)
+                                                 : QString::fromStdString(GetRecordingTypeLabel(row.type)),
+                                      QString()});
+    ShowIncident(item, row);
+    for (int column = 0; column < kColumnCount; ++column)
+        item->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    if (unreadable) {
+        const QString why = QString::fromStdString(row.fileName + ": " + row.unreadable);
+        for (int column = 0; column < kColumnCount; ++column)
+            item->setToolTip(column, why);
+        item->setData(0, CSkinListCtrl::kUnreadableRole, true);
+        auto* reason = new QTreeWidgetItem(item, {QStringLiteral("\u2514 ") + QString::fromStdString(row.unreadable)});
+        reason->setFlags(Qt::ItemIsEnabled);
+        reason->setToolTip(0, why);
+        reason->setData(0, CSkinListCtrl::kUnreadableRole, true);
+    }
+    return item;
+}
+
+void VideoListControl::AddTripItems(const std::vector<Row>& rows, QList<QTreeWidgetItem*>& items) const
+{
+    if (!m_tripsRead) {
+        auto* note = new QTreeWidgetItem({Text(StringId::kReadingTrips)});
+        note->setFlags(Qt::ItemIsEnabled);
+        items.push_back(note);
+    }
+    const DisplayUnits units = CurrentDisplayUnits();
+    std::vector<bool> shown(m_trips.size(), false);
+    // A trip comes where the first of its recordings that the filter keeps would come: the trips follow
+    // the list's order. A recording of no trip (one that cannot be played) keeps its own row.
+    for (const Row& row : rows) {
+        const int t = TripOf(row.path);
+        if (t < 0) {
+            items.push_back(MakeRowItem(row));
+            continue;
+        }
+        if (shown[std::size_t(t)])
+            continue;
+        shown[std::size_t(t)] = true;
+        const TripSummary& trip = m_trips[std::size_t(t)];
+        const bool open = m_openTrips.count(std::size_t(t)) > 0;
+        const ShownStart start = GetShownStart(trip.start, units);
+        const ShownStart end = GetShownStart(trip.end, units);
+        // The first column starts with the arrow, not a number: a trip's row is never a recording's.
+        auto* head = new QTreeWidgetItem({(open ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
+                                              QString::number(t + 1),
+                                          QString::fromStdString(start.dateText), QString::fromStdString(start.timeText),
+                                          QStringLiteral("\u2013 ") + QString::fromStdString(end.timeText)});
+        head->setData(0, CSkinListCtrl::kTripRole, t);
+        const QString tip = Text(StringId::kTripTip)
+                                .arg(t + 1)
+                                .arg(QString::fromStdString(start.dateText + " " + start.timeText))
+                                .arg(QString::fromStdString(end.dateText + " " + end.timeText));
+        QString figures = Length(trip.seconds);
+        if (trip.figures.hasGps) {
+            figures += QStringLiteral(" \u00B7 %1 %2 \u00B7 ")
+                           .arg(DistanceInUnit(trip.figures.distanceKm, units.speed), 0, 'f', 1)
+                           .arg(QLatin1String(DistanceUnitSymbol(units.speed))) +
+                       Text(StringId::kTripTopSpeed)
+                           .arg(QString::fromStdString(SpeedWithUnit(trip.figures.topSpeedKmh, units.speed)));
+        } else {
+            figures += QStringLiteral(" \u00B7 ") + Text(StringId::kTripNoGps);
+        }
+        const QString counts = Text(StringId::kTripCounts).arg(trip.recordings).arg(trip.events);
+        for (const QString& text : {figures, counts}) {
+            auto* line = new QTreeWidgetItem(head, {QStringLiteral("   ") + text});
+            line->setFlags(Qt::ItemIsEnabled);
+            line->setToolTip(0, tip);
+        }
+        for (int column = 0; column < 4; ++column) {
+            head->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+            head->setToolTip(column, tip + QStringLiteral("\n") + figures + QStringLiteral("\n") + counts);
+        }
+        items.push_back(head);
+        if (!open)
+            continue;
+        for (const Row& member : rows)
+            if (TripOf(member.path) == t)
+                items.push_back(MakeRowItem(member));
+    }
+}
+
+int VideoListControl::TripOf(const std::string& path) const
+{
+    const auto found = m_tripOfPath.find(path);
+    return found == m_tripOfPath.end() ? -1 : int(found->second);
+}
+
+void VideoListControl::ShowTrips(bool shown)
+{
+    if (shown == m_tripsShown)
+        return;
+    WriteLog(shown ? "Group into trips" : "Flat list", kClass, "ShowTrips", kLogType, kLogLevelNormal);
+    m_tripsShown = shown;
+    if (shown && !m_tripsRead && !m_tripReading && !m_allItems.empty())
+        ReadTrips();
+    FilterBy(m_activeFilter);
+}
+
+void VideoListControl::ReadTrips()
+{
+    m_tripReading.reset();
+    m_trips.clear();
+    m_tripOfPath.clear();
+    m_openTrips.clear();
+    m_tripsRead = false;
+    std::vector<std::string> paths;
+    for (const Row& row : m_allItems)
+        if (row.unreadable.empty())
+            paths.push_back(row.path);
+    const int generation = ++m_tripGeneration;
+    m_tripReading = std::make_unique<TripReading>(
+        std::move(paths), kDefaultTripGapSeconds, [this, generation](std::vector<TripSummary> trips) {
+            OnUiThread(this, [this, generation, trips = std::move(trips)]() mutable {
+                if (generation == m_tripGeneration)
+                    TakeTrips(std::move(trips));
+            });
+        });
+}
+
+void VideoListControl::TakeTrips(std::vector<TripSummary> trips)
+{
+    m_trips = std::move(trips);
+    m_tripsRead = true;
+    for (std::size_t t = 0; t < m_trips.size(); ++t)
+        for (const std::string& path : m_trips[t].paths)
+            m_tripOfPath[path] = t;
+    WriteLog("Trips read: " + std::to_string(m_trips.size()), kClass, "TakeTrips", kLogType, kLogLevelNormal);
+    // The played recording's trip opens, so that the played row shows.
+    const auto played = std::find_if(m_allItems.begin(), m_allItems.end(),
+                                     [this](const Row& row) { return row.number == m_currentNumber; });
+    if (played != m_allItems.end() && TripOf(played->path) >= 0)
+        m_openTrips.insert(std::size_t(TripOf(played->path)));
+    if (m_tripsShown)
+        FilterBy(m_activeFilter);
+}
+
+void VideoListControl::OpenTrip(std::size_t trip, bool open)
+{
+    if (trip >= m_trips.size() || IsTripOpen(trip) == open)
+        return;
+    if (open)
+        m_openTrips.insert(trip);
+    else
+        m_openTrips.erase(trip);
+    // The trip's row stays where it was on the screen.
+    const int scroll = m_list->verticalScrollBar()->value();
+    FillTable(ShownRows(m_activeFilter));
+    m_list->verticalScrollBar()->setValue(scroll);
+    m_currentRow = RowOfNumber(m_currentNumber, m_activeFilter);
+    m_list->viewport()->update();
+}
+
+int VideoListControl::RowOfTrip(std::size_t trip) const
+{
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QVariant t = m_list->topLevelItem(i)->data(0, CSkinListCtrl::kTripRole);
+        if (t.isValid() && t.toInt() == int(trip))
+            return i;
+    }
+    return -1;
 }
 
 void VideoListControl::EnableFilterButtons()
@@ -521,6 +693,16 @@ const std::vector<VideoListControl::Row>& VideoListControl::RowsOf(Filter filter
 
 int VideoListControl::RowOfNumber(int number, Filter filter) const
 {
+    if (m_tripsShown) {
+        // The table holds trips' rows between the recordings'; a recording of a closed trip has none.
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = m_list->topLevelItem(i);
+            if (!item->data(0, CSkinListCtrl::kTripRole).isValid() && item->flags() & Qt::ItemIsSelectable &&
+                item->text(0).toInt() == number)
+                return i;
+        }
+        return -1;
+    }
     if (filter == All && !m_incidentsOnly)
         return number >= 1 && size_t(number) <= m_allItems.size() ? number - 1 : -1;
     const std::vector<Row> rows = ShownRows(filter);
@@ -571,6 +753,13 @@ void VideoListControl::OnNMDblclkVideolist(int row)
 {
     WriteLog("List Item Duble Click", kClass, "OnNMDblclkVideolist", kLogType, kLogLevelNormal);
     QTreeWidgetItem* item = row >= 0 ? m_list->topLevelItem(row) : nullptr;
+    if (item && item->data(0, CSkinListCtrl::kTripRole).isValid()) {
+        const auto trip = std::size_t(item->data(0, CSkinListCtrl::kTripRole).toInt());
+        OpenTrip(trip, !IsTripOpen(trip));
+        return;
+    }
+    if (item && !(item->flags() & Qt::ItemIsSelectable))
+        return;  // the note above the list while the trips are read
     // A recording that cannot be played is never sent to the engine; its row says why.
     if (item && !item->data(0, CSkinListCtrl::kUnreadableRole).toBool()) {
         const int number = item->text(0).toInt();
@@ -625,6 +814,13 @@ void VideoListControl::ShowPlayed(int number)
     m_list->m_clicked = false;
     m_currentNumber = number;
     m_list->m_currentNumber = number;
+    // Grouped into trips, the played recording's trip opens, unless the user is working in the table.
+    if (m_tripsShown && !IsUserInTable()) {
+        const auto played = std::find_if(m_allItems.begin(), m_allItems.end(),
+                                         [number](const Row& row) { return row.number == number; });
+        if (played != m_allItems.end() && TripOf(played->path) >= 0)
+            OpenTrip(std::size_t(TripOf(played->path)), true);
+    }
     // The table shows the active filter's rows, whatever the session's filter says after a new list.
     m_currentRow = RowOfNumber(number, m_activeFilter);
     // While the user works in the table, it stays where the user put it.
@@ -648,6 +844,12 @@ void VideoListControl::Empty()
 {
     StopIncidentSurvey();
     m_incidents.clear();
+    m_tripReading.reset();
+    ++m_tripGeneration;
+    m_trips.clear();
+    m_tripOfPath.clear();
+    m_openTrips.clear();
+    m_tripsRead = false;
     m_list->clear();
     m_list->m_currentNumber = -1;
     m_currentNumber = -1;
@@ -703,6 +905,11 @@ void VideoListControl::contextMenuEvent(QContextMenuEvent* event)
         connect(action, &QAction::triggered, this, [this, command] { OnMenuCommand(command); });
     }
     menu.addSeparator();
+    QAction* trips = menu.addAction(Text(StringId::kGroupIntoTrips));
+    trips->setCheckable(true);
+    trips->setChecked(m_tripsShown);
+    trips->setEnabled(!m_allItems.empty());
+    connect(trips, &QAction::triggered, this, [this](bool on) { ShowTrips(on); });
     AddExportTrackAction(menu, this, m_session);
     menu.exec(event->globalPos());
 }

@@ -6,7 +6,9 @@
 // played row kept highlighted and in view, except while the user works in the table (scrolls it, presses
 // a row, has the pointer over it): the table then stays where the user put it, so that a double-click
 // lands on the row the user aimed at. A recording that cannot be played is listed all the same, marked
-// unreadable with the reason on a line of its own below it.
+// unreadable with the reason on a line of its own below it. Grouped into trips (the menu's toggle), the
+// table shows a row for each drive (its times, length, distance, top speed, recordings and events) that a
+// double-click opens to its recordings; the filters then choose which recordings a trip shows.
 //
 // The last column shows the strongest incident of each recording (an impact or a hard brake, in g and in
 // the kind's colour), found in the background once the table shows; the context menu's "with incidents"
@@ -15,6 +17,7 @@
 #include "analysis/IncidentSurvey.h"
 #include "infra/DateTime.h"
 #include "playback/SessionView.h"
+#include "ui/list/TripReading.h"
 
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -24,6 +27,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,7 @@ class CMyBitmapButton;
 class CSkinListCtrl;
 class QTreeWidgetItem;
 class QLabel;
+class QTreeWidgetItem;
 
 class VideoListControl : public QWidget, public IListener {
     Q_OBJECT
@@ -90,6 +96,18 @@ public:
     // Whether the background search has read every recording of the list.
     bool AreIncidentsKnown() const { return !m_survey; }
 
+    // Trips: shown or the flat list. The recordings' lengths and tracks are read on a thread the first
+    // time (and for each new list); until then the table says so above the flat list.
+    void ShowTrips(bool shown);
+    bool TripsShown() const { return m_tripsShown; }
+    bool TripsRead() const { return m_tripsRead; }
+    const std::vector<TripSummary>& Trips() const { return m_trips; }
+    // Opens a trip (index in Trips()) to its recordings, or closes it.
+    void OpenTrip(std::size_t trip, bool open);
+    bool IsTripOpen(std::size_t trip) const { return m_openTrips.count(trip) > 0; }
+    // Row of the table showing a trip; -1 when it is not there.
+    int RowOfTrip(std::size_t trip) const;
+
     CSkinListCtrl* List() const { return m_list; }
     CMyBitmapButton* FilterButton(Filter filter) const;
     Filter ActiveFilter() const { return m_activeFilter; }
@@ -126,6 +144,12 @@ private:
     void RefreshFromSession(std::vector<Row> rows);
     void SplitByType(std::vector<Row> rows);
     void FillTable(const std::vector<Row>& rows);
+    QTreeWidgetItem* MakeRowItem(const Row& row) const;
+    void AddTripItems(const std::vector<Row>& rows, QList<QTreeWidgetItem*>& items) const;
+    void ReadTrips();
+    void TakeTrips(std::vector<TripSummary> trips);
+    // The trip a recording's path belongs to; -1 for none.
+    int TripOf(const std::string& path) const;
     void EnableFilterButtons();
     void ShowActiveFilter(Filter filter);
     void ShowPlayed(int number);
@@ -168,6 +192,14 @@ private:
     std::map<std::string, RecordingIncidents> m_incidents;  // by path, as the survey finds them
     std::unique_ptr<IncidentSurvey> m_survey;                // while it runs
     QTimer m_surveyPoll;
+
+    bool m_tripsShown = false;
+    bool m_tripsRead = false;
+    std::vector<TripSummary> m_trips;
+    std::unordered_map<std::string, std::size_t> m_tripOfPath;
+    std::set<std::size_t> m_openTrips;
+    int m_tripGeneration = 0;  // a reading for an earlier list is not taken
+    std::unique_ptr<TripReading> m_tripReading;
 
     SessionSubscription m_listening;  // last: removed first
 };
