@@ -595,8 +595,9 @@ TEST_F(ListFixture, TheIncidentColumnAndTheWithIncidentsSwitch)
         std::vector<std::string> args;
     } made[] = {
         {"REC_20120820_100000_F.avi", {"--seconds", "20", "--seed", "41", "--impacts", "6:3"}},
-        {"EVT_20120820_100100_F.avi", {"--seconds", "20", "--seed", "42", "--brakes", "8:30"}},
+        {"REC_20120820_100100_F.avi", {"--seconds", "20", "--seed", "42", "--brakes", "8:30"}},
         {"REC_20120820_100200_F.avi", {"--seconds", "20", "--seed", "43"}},
+        // An Event recording: the generator puts the camera's own impact into it.
         {"EVT_20120820_100300_F.avi", {"--seconds", "20", "--seed", "44"}},
     };
     std::vector<std::unique_ptr<RecordingItem>> list;
@@ -606,7 +607,7 @@ TEST_F(ListFixture, TheIncidentColumnAndTheWithIncidentsSwitch)
                                                        CFileLoader::GetRecordingType(m.name), path, m.name));
     }
     // A recording the survey cannot read shows nothing, as one still being read does.
-    list.push_back(MadeUpRecording(Always, 20, 11, "REC_20120820_110000_F.avi"));
+    list.push_back(MadeUpRecording(Event, 20, 11, "EVT_20120820_110000_F.avi"));
     CFileLoader::RenumberRecordings(list);
     Open(std::move(list));
     ASSERT_EQ(pane->List()->topLevelItemCount(), 5);
@@ -622,7 +623,7 @@ TEST_F(ListFixture, TheIncidentColumnAndTheWithIncidentsSwitch)
     EXPECT_GE(texts[0].chopped(2).toDouble(), 2.5) << "the 3 g knock";
     EXPECT_NEAR(texts[1].chopped(2).toDouble(), KmhPerSecondInG(30.0), 0.15) << "the brake of 30 km/h/s, in g";
     EXPECT_EQ(texts[2], QString());
-    EXPECT_EQ(texts[3], QString());
+    EXPECT_FALSE(texts[3].isEmpty()) << "the Event's own impact";
     EXPECT_EQ(texts[4], QString());
     auto dot = [&](int row) { return pane->List()->topLevelItem(row)->data(kColumn, CSkinListCtrl::kDotColourRole); };
     EXPECT_EQ(dot(0).value<QColor>(), kImpactMarkColour);
@@ -630,23 +631,23 @@ TEST_F(ListFixture, TheIncidentColumnAndTheWithIncidentsSwitch)
     EXPECT_FALSE(dot(2).isValid());
     EXPECT_FALSE(pane->List()->topLevelItem(0)->toolTip(kColumn).isEmpty());
 
-    Play(1);
+    Play(3);
     pane->OnMenuCommand(VideoListControl::kMenuIncidentsOnly);
     EXPECT_TRUE(pane->IsIncidentsOnly());
-    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1", "2"}));
-    EXPECT_EQ(PlayedRow(pane->List()), 1);
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1", "2", "4"}));
+    EXPECT_EQ(PlayedRow(pane->List()), 2);
     EXPECT_TRUE(pane->List()->headerItem()->text(kColumn).startsWith(QChar(0x2713)));
-    // With a kind filter: the Events with incidents.
+    // With a kind filter: the Events with incidents, the others of the kind with them.
     pane->FilterBy(Filter::EventOnly);
-    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"2"}));
-    EXPECT_EQ(pane->RowOfNumber(2, Filter::EventOnly), 0);
-    EXPECT_EQ(pane->RowOfNumber(4, Filter::EventOnly), -1);
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"4"}));
+    EXPECT_EQ(PlayedRow(pane->List()), 0);
+    EXPECT_EQ(pane->RowOfNumber(5, Filter::EventOnly), -1);
     pane->FilterBy(Filter::AlwaysOnly);
-    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1"}));
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1", "2"}));
     EXPECT_EQ(PlayedRow(pane->List()), -1) << "the played Event is not listed";
     // Off again: every recording of the kind.
     pane->OnMenuCommand(VideoListControl::kMenuIncidentsOnly);
-    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1", "3", "5"}));
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1", "2", "3"}));
     pane->FilterBy(Filter::All);
     EXPECT_EQ(pane->List()->topLevelItemCount(), 5);
     EXPECT_EQ(pane->RowOfNumber(5, Filter::All), 4);
