@@ -209,6 +209,10 @@ inline constexpr int kReportNoIncidents = 1806;
 inline constexpr int kReportMoreIncidents = 1807;
 inline constexpr int kIncidentUnreadTip = 1808;
 
+// The evidence video's caption.
+inline constexpr int kEvidenceSpeed = 2000;
+inline constexpr int kEvidenceNoFix = 2001;
+
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
     kTypeColumn, kCannotReadFile, kNotAviFile, kVideoFileNotFound, kCouldNotFindFile,
@@ -245,5 +249,6 @@ inline constexpr std::array kUsedStringIds = {
     kMapWindowTitle, kMapInItsOwnWindow,
     kIncidentImpact, kIncidentHardBraking, kIncidentTip, kIncidentsOnlyTip,
     kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
+    kEvidenceSpeed, kEvidenceNoFix,
 };
 }  // namespace StringId

@@ -613,10 +613,20 @@ void CVideoPlayerPane::PostStep(bool forward)
     const int duration = m_duration;
     if (duration <= 0)
         return;
-    const int step = StepUnits(duration, m_totalFrames, m_scanInterval, m_paused);
-    const int from = m_positionSlider->value();
     auto param = std::make_unique<MessageParam>();
-    param->position = std::clamp((forward ? from + step : from - step) / double(kPositionMax), 0.0, 1.0);
+    const double frameSeconds = m_frameSeconds;
+    if (m_paused && frameSeconds > 0.0) {
+        // One picture of the front camera from the one shown. The moment is noted at once, so that a quick
+        // second press steps on from this one rather than from the same picture again.
+        const double frame = frameSeconds / duration;
+        param->position = static_cast<float>(std::clamp(m_lastShownPosition + (forward ? frame : -frame), 0.0, 1.0));
+        param->frameStep = forward ? 1 : -1;
+        m_lastShownPosition = param->position;
+    } else {
+        const int step = StepUnits(duration, m_totalFrames, m_scanInterval, m_paused);
+        const int from = m_positionSlider->value();
+        param->position = std::clamp((forward ? from + step : from - step) / double(kPositionMax), 0.0, 1.0);
+    }
     Post(CHANGE_VIDEO_FRAME_POSITION, std::move(param));
     LogClick(forward ? "OnBnClickedForwardBtn" : "OnBnClickedRewindBtn", "end");
 }
@@ -835,6 +845,7 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         LogUpdate("VIDEO_PREVIOUS NEW_VIDEO_PLAY VIDEO_NEXT Msg");
         m_duration = recording->duration;
         m_totalFrames = recording->totalFrames;
+        m_frameSeconds = recording->frameSeconds[0];
         OnUiThread(this, [this] {
             m_lastPositionValue = -1;
             m_positionSlider->SetMarks({});
@@ -853,6 +864,7 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         if (recording) {
             m_duration = recording->duration;
             m_totalFrames = recording->totalFrames;
+            m_frameSeconds = recording->frameSeconds[0];
             total = TimeText(recording->duration);
             channels = recording->channelCount;
         }

@@ -237,6 +237,7 @@ private:
     std::atomic<int> m_volume{kInitialVolume};       // the volume slider's position
     std::atomic<int> m_duration{0};                  // of the current recording, seconds
     std::atomic<int> m_totalFrames{0};               // of the current recording
+    std::atomic<double> m_frameSeconds{0.0};         // of the current recording's front camera, 0 unknown
     // Counts the user's seeks: a position write queued before the latest seek is stale.
     std::atomic<unsigned> m_seekCount{0};
 

@@ -1,5 +1,7 @@
 #include "recording/ClipWriter.h"
 
+#include "recording/ExportManifest.h"
+
 #include "infra/DiagnosticLog.h"
 #include "infra/SafeFile.h"
 #include "recording/AVIFileParser.h"
@@ -636,6 +638,8 @@ Result WriteClip(const std::string& sourcePath, int startSeconds, int endSeconds
 {
     WriteLog("WriteClip start", kClassName, "WriteClip", kLogType, kLogLevelNormal);
     Result written = ClipWriter(sourcePath, destinationPath).Write(startSeconds, endSeconds);
+    if (written)
+        written = WriteExportManifest(destinationPath, "clip", {{sourcePath, double(startSeconds), double(endSeconds)}});
     WriteLog(written ? "WriteClip end" : "WriteClip refused: " + written.Describe(), kClassName, "WriteClip",
              kLogType, kLogLevelNormal);
     return written;

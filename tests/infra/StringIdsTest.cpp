@@ -235,6 +235,8 @@ const UsedString kUsedStrings[] = {
     {StringId::kReportNoIncidents, "No impact or hard braking was found in this recording.", nullptr},
     {StringId::kReportMoreIncidents, "… and %1 more (%2 in all)", nullptr},
     {StringId::kIncidentUnreadTip, "The recording could not be read for incidents", nullptr},
+    {StringId::kEvidenceSpeed, "Speed", "속도"},
+    {StringId::kEvidenceNoFix, "No GPS fix", "GPS 수신 없음"},
 };
 
 }  // namespace
