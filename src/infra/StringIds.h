@@ -199,8 +199,7 @@ inline constexpr int kReportTwoCameras = 1653;
 inline constexpr int kReportPrinted = 1654;
 inline constexpr int kNotAvailable = 1655;
 inline constexpr int kReportGSensorTrace = 1656;
-// incidents: the list's column, its tip and filter, the kinds, the report's section
-inline constexpr int kIncidentColumn = 1800;
+// incidents: the list's tip and filter, the kinds, the report's section
 inline constexpr int kIncidentImpact = 1801;
 inline constexpr int kIncidentHardBraking = 1802;
 inline constexpr int kIncidentTip = 1803;
@@ -255,7 +254,7 @@ inline constexpr std::array kUsedStringIds = {
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
     kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
     kMapWindowTitle, kMapInItsOwnWindow,
-    kIncidentColumn, kIncidentImpact, kIncidentHardBraking, kIncidentTip, kIncidentsOnlyTip,
+    kIncidentImpact, kIncidentHardBraking, kIncidentTip, kIncidentsOnlyTip,
     kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
     kEvidenceSpeed, kEvidenceNoFix,
     kGroupIntoTrips, kTripCounts, kTripTopSpeed, kReadingTrips, kTripNoGps, kTripTip,

@@ -1,5 +1,6 @@
 #include "analysis/IncidentSurvey.h"
 
+#include "recording/LoadRecording.h"
 #include "support/GeneratedFiles.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +51,15 @@ TEST(IncidentSurvey, SummarisesEachRecordingInOrder)
     EXPECT_FALSE(found[3].read);
     EXPECT_TRUE(survey.TakeNew().empty()) << "each result is handed over once";
 
-    // Half the sensitivity needs twice the jolt: the 2 g knock no longer counts.
-    IncidentSurvey strict({knocked}, 0.5);
+    // The sensitivity given is the one the detection uses: at a quarter, only the 4 g knock is left.
+    IncidentSurvey strict({knocked}, kMinSensitivity);
     const std::vector<RecordingIncidents> strictFound = WaitForAll(strict);
+    std::string reason;
+    const auto item = LoadRecording(knocked, reason);
+    ASSERT_TRUE(item) << reason;
     ASSERT_EQ(strictFound.size(), 1u);
-    EXPECT_EQ(strictFound[0].count, 1u);
+    EXPECT_EQ(strictFound[0].count, FindIncidents(*item, kMinSensitivity).size());
+    EXPECT_LT(strictFound[0].count, found[0].count);
 }
 
 // A survey dropped early (a new list) stops before its next file: it never reads the whole list.

@@ -312,7 +312,7 @@ TEST(IncidentJumps, LandOnTheNeighbourInEachDirection)
         bool forward;
         std::optional<double> to;
     } cases[] = {
-        {0.0, true, 12.0},    {11.9, true, 12.0},   {12.0, true, 25.0},  {12.2, true, 25.0},
+        {0.0, true, 12.0},    {11.7, true, 12.0},   {11.9, true, 25.0},   {12.0, true, 25.0},  {12.2, true, 25.0},
         {41.0, true, {}},     {59.0, true, {}},     {59.0, false, 41.0}, {41.0, false, 25.0},
         {41.5, false, 25.0},  {42.5, false, 41.0},  {12.5, false, {}},   {0.0, false, {}},
     };

@@ -227,7 +227,6 @@ const UsedString kUsedStrings[] = {
      "The map is in a window of its own.\nPress Ctrl+M or the button above to bring it back here.",
      "지도는 별도의 창에 열려 있습니다.\nCtrl+M 키나 위의 버튼을 누르면 이곳으로 돌아옵니다."},
     // incidents
-    {StringId::kIncidentColumn, "Incident", "사건"},
     {StringId::kIncidentImpact, "Impact", "충격"},
     {StringId::kIncidentHardBraking, "Hard braking", "급제동"},
     {StringId::kIncidentTip, "Strongest: %1 of %2 at %3 (%4 in this recording)", nullptr},

@@ -61,11 +61,15 @@ TEST(Incidents, MarkedOnTheTraceAndTheSliderAndReachedWithTheKeys)
         } jumps[] = {{"n", truth.incidents[0].time, "next-impact"},
                      {"n", truth.incidents[1].time, "next-brake"},
                      {"shift+n", truth.incidents[0].time, "previous-impact"}};
+        double impactAt = 0;
         for (const auto& jump : jumps) {
             program.Focus();
             mark = program.Log().size();
             RealProgram::Key(jump.key);
-            EXPECT_NEAR(JumpLanding(program, mark), jump.at, 0.5) << jump.step;
+            const double landing = JumpLanding(program, mark);
+            EXPECT_NEAR(landing, jump.at, 0.5) << jump.step;
+            if (&jump == &jumps[0])
+                impactAt = landing;
             program.ParkMouse();
             QTest::qWait(1200);
             EXPECT_EQ(Unchanged(before, readOuts), "") << jump.step << " should move every read-out";
@@ -79,6 +83,37 @@ TEST(Incidents, MarkedOnTheTraceAndTheSliderAndReachedWithTheKeys)
         RealProgram::Key("n");
         QTest::qWait(800);
         EXPECT_EQ(program.Log().find(" incident at ", mark), std::string::npos);
+
+        // The report of the moment lists the recording's incidents with their times.
+        mark = program.Log().size();
+        program.Click(ToolbarButton(kPrint));
+        EXPECT_FALSE(AnswerBox(program, shots, "report-no-printer-box", "Return").empty());
+        const std::string printDialog = program.WaitForWindow(".+");
+        ASSERT_FALSE(printDialog.empty());
+        RealProgram::FocusWindow(printDialog);
+        RealProgram::Key("Return");
+        ASSERT_NE(program.WaitForLog("Video print end", mark), std::string::npos);
+        std::filesystem::path report;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& entry : std::filesystem::directory_iterator(program.Documents()))
+                    if (entry.path().extension() == ".pdf")
+                        report = entry.path();
+                return !report.empty();
+            },
+            kProgramWaitMs));
+        QTest::qWait(500);
+        const ProgramRun text = RunProgram({"pdftotext", "-layout", report.string(), "-"});
+        ASSERT_EQ(text.exitCode, 0) << text.err;
+        const bool english = std::string(language) == "en";
+        EXPECT_NE(text.out.find(english ? "4. Incidents" : "4. 사건"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(english ? "Impact" : "충격"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(english ? "Hard braking" : "급제동"), std::string::npos) << text.out;
+        const std::string impactTime = "00:00:0" + std::to_string(static_cast<int>(impactAt));
+        EXPECT_NE(text.out.find(impactTime), std::string::npos) << impactTime << "\n" << text.out;
+        EXPECT_EQ(RunProgram({"pdftoppm", "-r", "60", "-png", report.string(), (shots.Folder() / "report-page").string()})
+                      .exitCode,
+                  0);
 
         // The list: the recording with incidents carries the impact's dot, the calm one nothing.
         const QImage list = shots.Take("list", kList);

@@ -102,7 +102,9 @@ TEST(ViewerOptions, KeepsWhatWasAddedByHandAndFillsInWhatIsMissing)
          "CONTINUOS_DIRECTORY=MP4_INFINITE\r\n"
          "[DISPLAY]\r\n"
          "SPEED_UNIT=KMH\r\n"
-         "TIME_ZONE=CAMERA\r\n"},
+         "TIME_ZONE=CAMERA\r\n"
+         "[INCIDENTS]\r\n"
+         "SENSITIVITY=1\r\n"},
         {"a commented-out key is not a key; a last line without line end is completed",
          "[DIRECTORY]\r\n"
          ";ROOT_DIRECTORY=OLD\r\n"
@@ -121,7 +123,9 @@ TEST(ViewerOptions, KeepsWhatWasAddedByHandAndFillsInWhatIsMissing)
          "LOG_TYPE=3\r\n"
          "[DISPLAY]\r\n"
          "SPEED_UNIT=KMH\r\n"
-         "TIME_ZONE=CAMERA\r\n"},
+         "TIME_ZONE=CAMERA\r\n"
+         "[INCIDENTS]\r\n"
+         "SENSITIVITY=1\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

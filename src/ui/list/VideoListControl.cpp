@@ -177,8 +177,8 @@ CMyBitmapButton* VideoListControl::FilterButton(Filter filter) const
 
 std::vector<int> VideoListControl::ColumnWidths(int visibleWidth, const std::array<int, kColumnCount>& needed)
 {
-    // Shares in hundredths: number, date, time, type, incident.
-    constexpr std::array<int, kColumnCount> kShares = {13, 26, 22, 25, 14};
+    // Shares in hundredths: number, date, time, type.
+    constexpr std::array<int, kColumnCount> kShares = {15, 30, 25, 30};
     constexpr int kAllShares = 100;
     int neededTotal = 0;
     for (int need : needed)
@@ -212,18 +212,20 @@ std::array<int, VideoListControl::kColumnCount> VideoListControl::NeededColumnWi
     int typeWidth = 0;
     for (const QString& type : types)
         typeWidth = std::max(typeWidth, rows.horizontalAdvance(type));
-    // The strongest a sensor reading of ±4 g can tell, after the kind's dot.
-    const int incidentWidth = CSkinListCtrl::kDotSize + CSkinListCtrl::kCellMargin +
-                              rows.horizontalAdvance(IncidentText({{}, true, 1, Incident{IncidentKind::Impact, 0, 8.0}}));
-    const std::array<int, kColumnCount> cells = {rows.horizontalAdvance(QStringLiteral("0000")),
+    // A number of up to four digits, or up to three after an incident's dot.
+    const int numberWidth = std::max(rows.horizontalAdvance(QStringLiteral("0000")),
+                                     CSkinListCtrl::kDotSize + CSkinListCtrl::kCellMargin +
+                                         rows.horizontalAdvance(QStringLiteral("000")));
+    const std::array<int, kColumnCount> cells = {numberWidth,
                                                  rows.horizontalAdvance(QStringLiteral("0000-00-00")),
-                                                 rows.horizontalAdvance(QStringLiteral("00:00:00")), typeWidth,
-                                                 incidentWidth};
+                                                 rows.horizontalAdvance(QStringLiteral("00:00:00")), typeWidth};
     std::array<int, kColumnCount> needed{};
     for (int column = 0; column < kColumnCount; ++column) {
-        // The zone after "Time" may be cut short in a narrow list (its tip names it): the dates and times
-        // themselves must stay whole.
-        const QString text = column == 2 ? Text(StringId::kTimeColumn) : m_list->headerItem()->text(column);
+        // The zone after "Time" may be cut short in a narrow list (its tip names it), and so may the check
+        // before "Index" (its tip tells it): the dates and times themselves must stay whole.
+        const QString text = column == 2   ? Text(StringId::kTimeColumn)
+                             : column == 0 ? Text(StringId::kIndexColumn)
+                                           : m_list->headerItem()->text(column);
         const int title = header.horizontalAdvance(text) + kHeaderPadding;
         needed[std::size_t(column)] = std::max(cells[std::size_t(column)] + kCellPadding, title);
     }
@@ -260,7 +262,7 @@ void VideoListControl::SetHeaderLabels()
         time += QStringLiteral(" (%1)").arg(zone.section('/', -1).replace('_', ' '));
     }
     m_list->setHeaderLabels({Text(StringId::kIndexColumn), Text(StringId::kDateColumn), time,
-                             Text(StringId::kTypeColumn), Text(StringId::kIncidentColumn)});
+                             Text(StringId::kTypeColumn)});
     m_list->headerItem()->setToolTip(2, zone);
     SetIncidentHeader();
 }
@@ -350,7 +352,6 @@ void VideoListControl::ShowIncident(QTreeWidgetItem* item, const Row& row) const
     if (!row.unreadable.empty() || found == m_incidents.end())
         return;  // not known yet
     const RecordingIncidents& incidents = found->second;
-    item->setText(kIncidentColumnIndex, IncidentText(incidents));
     if (!incidents.read) {
         item->setToolTip(kIncidentColumnIndex, Text(StringId::kIncidentUnreadTip));
         return;
@@ -361,9 +362,8 @@ void VideoListControl::ShowIncident(QTreeWidgetItem* item, const Row& row) const
     const bool impact = strongest.kind == IncidentKind::Impact;
     item->setData(kIncidentColumnIndex, CSkinListCtrl::kDotColourRole, IncidentColour(strongest.kind));
     const int seconds = std::max(0, int(strongest.time));
-    const QString strength = impact ? QString::asprintf("%.1f g", strongest.strength)
-                                    : QString::asprintf("%.1f km/h/s (%.2f g)", strongest.strength,
-                                                        KmhPerSecondInG(strongest.strength));
+    const QString strength = impact ? IncidentText(incidents)
+                                    : QString::asprintf("%.1f km/h/s (", strongest.strength) + IncidentText(incidents) + ")";
     item->setToolTip(kIncidentColumnIndex,
                      Text(StringId::kIncidentTip)
                          .arg(Text(impact ? StringId::kIncidentImpact : StringId::kIncidentHardBraking), strength,
@@ -388,7 +388,7 @@ std::vector<VideoListControl::Row> VideoListControl::ShownRows(Filter filter) co
 void VideoListControl::SetIncidentHeader()
 {
     // The header says when the switch hides recordings, with a tip that tells how to see them all.
-    const QString label = Text(StringId::kIncidentColumn);
+    const QString label = Text(StringId::kIndexColumn);
     m_list->headerItem()->setText(kIncidentColumnIndex, m_incidentsOnly ? QStringLiteral("\u2713 ") + label : label);
     m_list->headerItem()->setToolTip(kIncidentColumnIndex, m_incidentsOnly ? Text(StringId::kIncidentsOnlyTip) : QString());
 }
@@ -399,6 +399,7 @@ void VideoListControl::SetIncidentsOnly(bool only)
         return;
     m_incidentsOnly = only;
     SetIncidentHeader();
+    LayoutColumns();
     FilterBy(m_activeFilter);
 }
 
@@ -498,8 +499,7 @@ QTreeWidgetItem* VideoListControl::MakeRowItem(const Row& row) const
     auto* item = new QTreeWidgetItem({QString::number(row.number), QString::fromStdString(row.dateText),
                                       QString::fromStdString(row.timeText),
                                       unreadable ? Text(StringId::kUnreadableLabel)
-                                                 : QString::fromStdString(GetRecordingTypeLabel(row.type)),
-                                      QString()});
+                                                 : QString::fromStdString(GetRecordingTypeLabel(row.type))});
     ShowIncident(item, row);
     for (int column = 0; column < kColumnCount; ++column)
         item->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);

@@ -10,9 +10,9 @@
 // table shows a row for each drive (its times, length, distance, top speed, recordings and events) that a
 // double-click opens to its recordings; the filters then choose which recordings a trip shows.
 //
-// The last column shows the strongest incident of each recording (an impact or a hard brake, in g and in
-// the kind's colour), found in the background once the table shows; the context menu's "with incidents"
-// switch lists only the recordings that have one, under any kind filter.
+// The number column marks the strongest incident of each recording (an impact or a hard brake) with a dot in
+// the kind's colour and tells it in the tip, found in the background once the table shows; the context
+// menu's "with incidents" switch lists only the recordings that have one, under any kind filter.
 
 #include "analysis/IncidentSurvey.h"
 #include "infra/DateTime.h"
@@ -55,9 +55,11 @@ public:
     static constexpr int kMenuEvent = 40020;
     static constexpr int kMenuParking = 40021;
     static constexpr int kMenuIncidentsOnly = 40022;
-    // The columns; the incident column is the last.
-    static constexpr int kColumnCount = 5;
-    static constexpr int kIncidentColumnIndex = 4;
+    // The columns. The number column also carries each recording's strongest incident, as a dot in the
+    // kind's colour before the number, in room the column has anyway (the narrow pane has none to spare for
+    // a column of its own).
+    static constexpr int kColumnCount = 4;
+    static constexpr int kIncidentColumnIndex = 0;
 
     // What the pane keeps of a recording: values, never a pointer into the session's list, which a new
     // list destroys while the pane may still be showing the old one.
@@ -91,7 +93,7 @@ public:
     // The "with incidents" switch: only recordings found to have an incident are listed.
     void SetIncidentsOnly(bool only);
     bool IsIncidentsOnly() const { return m_incidentsOnly; }
-    // The incident column's text of a recording: its strongest incident in g, empty without one.
+    // How strong a recording's strongest incident was, in g; empty without one.
     static QString IncidentText(const RecordingIncidents& found);
     // Whether the background search has read every recording of the list.
     bool AreIncidentsKnown() const { return !m_survey; }
