@@ -203,6 +203,8 @@ inline constexpr int kReportGSensorTrace = 1656;
 // The evidence video's caption.
 inline constexpr int kEvidenceSpeed = 2000;
 inline constexpr int kEvidenceNoFix = 2001;
+// The report's row with the recording's SHA-256, which an export's manifest also records.
+inline constexpr int kReportSourceSha256 = 2002;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -238,6 +240,6 @@ inline constexpr std::array kUsedStringIds = {
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
     kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
     kMapWindowTitle, kMapInItsOwnWindow,
-    kEvidenceSpeed, kEvidenceNoFix,
+    kEvidenceSpeed, kEvidenceNoFix, kReportSourceSha256,
 };
 }  // namespace StringId

@@ -228,6 +228,7 @@ const UsedString kUsedStrings[] = {
      "지도는 별도의 창에 열려 있습니다.\nCtrl+M 키나 위의 버튼을 누르면 이곳으로 돌아옵니다."},
     {StringId::kEvidenceSpeed, "Speed", "속도"},
     {StringId::kEvidenceNoFix, "No GPS fix", "GPS 수신 없음"},
+    {StringId::kReportSourceSha256, "SHA-256 of the file", "파일의 SHA-256"},
 };
 
 }  // namespace

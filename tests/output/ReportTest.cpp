@@ -165,6 +165,9 @@ TEST(ReportTexts, RecordingMomentPositionAndGSensorOrNotAvailable)
 
     const QString file = QString::fromStdString(item.fileName);
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportFile), file);
+    // The recording's SHA-256, as sha256sum gives it.
+    EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportSourceSha256),
+              QString::fromStdString(RunProgram({"sha256sum", item.path}).out.substr(0, 64)));
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportKind), QString::fromStdString(GetRecordingTypeLabel(item.type)));
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportStart), "2012-08-20 15:30:12");
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportLength), "00:00:10");
@@ -250,6 +253,7 @@ TEST(ReportTexts, RecordingMomentPositionAndGSensorOrNotAvailable)
     EXPECT_EQ(Value(nothing.m_gSensorRows, StringId::kReportAtTheMoment), "N/A");
     EXPECT_EQ(Value(nothing.m_gSensorRows, StringId::kReportPeak), "N/A");
     EXPECT_EQ(Value(nothing.m_recordingRows, StringId::kReportFile), "N/A");
+    EXPECT_EQ(Value(nothing.m_recordingRows, StringId::kReportSourceSha256), "N/A");
     EXPECT_EQ(nothing.m_channelCount, 0);
 }
 
