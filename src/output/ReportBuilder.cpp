@@ -131,6 +131,7 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
     const QString fileName = recording ? QString::fromStdString(recording->fileName) : NotAvailable();
 
     report.m_channelCount = recording ? recording->channelCount : 0;
+    report.m_sourcePath = recording ? recording->path : std::string();
     report.m_documentTitle = QString::fromStdString(
         FormatString(StringId::kReportDocumentTitle, {fileName.toStdString(), moment.toStdString()}));
     const QString cameras =
