@@ -1,17 +1,13 @@
 #include "analysis/Incidents.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
 namespace {
 
-double ClampedSensitivity(double sensitivity)
-{
-    if (std::isnan(sensitivity))
-        return kDefaultSensitivity;
-    return std::clamp(sensitivity, kMinSensitivity, kMaxSensitivity);
-}
+std::atomic<double> g_sensitivity{kDefaultSensitivity};
 
 struct Acceleration {
     double x, y, z;
@@ -42,9 +38,26 @@ struct TimedAcceleration {
 
 }  // namespace
 
+double ClampSensitivity(double sensitivity)
+{
+    if (std::isnan(sensitivity))
+        return kDefaultSensitivity;
+    return std::clamp(sensitivity, kMinSensitivity, kMaxSensitivity);
+}
+
+void SetIncidentSensitivity(double sensitivity)
+{
+    g_sensitivity = ClampSensitivity(sensitivity);
+}
+
+double CurrentIncidentSensitivity()
+{
+    return g_sensitivity;
+}
+
 std::vector<Incident> FindImpacts(const RecordingItem& item, double sensitivity)
 {
-    const double threshold = kImpactThresholdG / ClampedSensitivity(sensitivity);
+    const double threshold = kImpactThresholdG / ClampSensitivity(sensitivity);
     const std::size_t count = std::min(item.gSensorSamples.size(), item.gSensorTimes.size());
     std::vector<TimedAcceleration> samples;
     samples.reserve(count);
@@ -80,7 +93,7 @@ std::vector<Incident> FindImpacts(const RecordingItem& item, double sensitivity)
 
 std::vector<Incident> FindHardBraking(const RecordingItem& item, double sensitivity)
 {
-    const double threshold = kHardBrakingThresholdKmhPerSecond / ClampedSensitivity(sensitivity);
+    const double threshold = kHardBrakingThresholdKmhPerSecond / ClampSensitivity(sensitivity);
     struct Fix {
         double time, speed;
     };
@@ -130,4 +143,42 @@ std::vector<Incident> FindIncidents(const RecordingItem& item, double sensitivit
 const char* IncidentKindName(IncidentKind kind)
 {
     return kind == IncidentKind::Impact ? "impact" : "hard braking";
+}
+
+double IncidentSeverity(const Incident& incident)
+{
+    const double threshold =
+        incident.kind == IncidentKind::Impact ? kImpactThresholdG : kHardBrakingThresholdKmhPerSecond;
+    return std::isfinite(incident.strength) ? incident.strength / threshold : 0.0;
+}
+
+std::optional<Incident> StrongestIncident(const std::vector<Incident>& incidents)
+{
+    const auto strongest = std::max_element(incidents.begin(), incidents.end(), [](const Incident& a, const Incident& b) {
+        return IncidentSeverity(a) < IncidentSeverity(b);
+    });
+    if (strongest == incidents.end())
+        return std::nullopt;
+    return *strongest;
+}
+
+double KmhPerSecondInG(double kmhPerSecond)
+{
+    constexpr double kStandardGravity = 9.80665;  // m/s^2
+    return kmhPerSecond / 3.6 / kStandardGravity;
+}
+
+std::optional<double> NeighbourIncidentTime(const std::vector<Incident>& incidents, double now, bool forward)
+{
+    std::optional<double> found;
+    for (const Incident& incident : incidents) {
+        const double time = incident.time;
+        if (!std::isfinite(time))
+            continue;
+        if (forward && time > now + kJumpSlackForwardSeconds && (!found || time < *found))
+            found = time;
+        if (!forward && time < now - kJumpSlackBackwardSeconds && (!found || time > *found))
+            found = time;
+    }
+    return found;
 }

@@ -2,6 +2,7 @@
 
 #include "recording/RecordingItem.h"
 
+#include <optional>
 #include <vector>
 
 // The moments of a drive that a user looks for in hours of recordings, found in a recording's own
@@ -47,6 +48,13 @@ constexpr double kLongestFixGapSeconds = 3.0;
 constexpr double kDefaultSensitivity = 1.0;
 constexpr double kMinSensitivity = 0.25;
 constexpr double kMaxSensitivity = 4.0;
+// A sensitivity as the detection takes it: kept within the range, kDefaultSensitivity for NaN.
+double ClampSensitivity(double sensitivity);
+
+// The sensitivity the viewer finds incidents with everywhere (the G-sensor trace, the slider, the list, the
+// report), set once at start from the options file; any thread may read it.
+void SetIncidentSensitivity(double sensitivity);
+double CurrentIncidentSensitivity();
 
 // Jolts of the G-sensor, in time order. Samples that are not numbers are skipped; values beyond what the
 // sensor can read are taken as its limit.
@@ -59,6 +67,22 @@ std::vector<Incident> FindHardBraking(const RecordingItem& item, double sensitiv
 
 // Both, in time order.
 std::vector<Incident> FindIncidents(const RecordingItem& item, double sensitivity = kDefaultSensitivity);
+
+// How far an incident is beyond its kind's threshold (at sensitivity 1): 1 at the threshold, 2 at twice it,
+// so that an impact and a hard brake can be weighed against each other.
+double IncidentSeverity(const Incident& incident);
+// The most severe of the incidents; none for none.
+std::optional<Incident> StrongestIncident(const std::vector<Incident>& incidents);
+
+// A hard brake's fall of speed (km/h per second) as a deceleration in g, the unit impacts are told in.
+double KmhPerSecondInG(double kmhPerSecond);
+
+// Where a jump from the playback time `now` to the next (forward) or previous incident lands: the next one
+// starting clearly after now, or the one before; a backward jump made within a second after landing on one
+// goes on to the one before it. None when there is no such incident.
+constexpr double kJumpSlackForwardSeconds = 0.25;
+constexpr double kJumpSlackBackwardSeconds = 1.0;
+std::optional<double> NeighbourIncidentTime(const std::vector<Incident>& incidents, double now, bool forward);
 
 // "impact", "hard braking": the names the command-line tool writes.
 const char* IncidentKindName(IncidentKind kind);

@@ -260,8 +260,9 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     ViewerOptions options;
-    // How speeds and times are shown is kept from the last run; every other option starts at its default.
-    options.ReadDisplayOptions(OptionsFilePath());
+    // How speeds and times are shown and how readily incidents are found are kept from the last run; every
+    // other option starts at its default.
+    options.ReadKeptOptions(OptionsFilePath());
     options.m_useLog = parser.isSet(commandLine.log) || parser.isSet(commandLine.logLevel);
     if (parser.isSet(commandLine.logLevel))
         options.m_logLevel = parser.value(commandLine.logLevel).toInt();

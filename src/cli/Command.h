@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,6 @@ struct CommandRegistration {
 int Refuse(const std::string& reason);
 // Writes the usage of one command to standard error and returns kExitUsage.
 int UsageError(const std::string& commandName, const std::string& problem);
+
+// Takes "--gap S" from the arguments at i (a number of seconds from 0 to 3600); the problem, if any.
+std::optional<std::string> ParseGapOption(const std::vector<std::string>& arguments, std::size_t& i, double& gap);

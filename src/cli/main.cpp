@@ -5,6 +5,7 @@
 #include "infra/Version.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -126,6 +127,18 @@ int UsageError(const std::string& commandName, const std::string& problem)
         if (command.name == commandName)
             std::fprintf(stderr, "usage: tessaro-cli %s %s\n", command.name.c_str(), command.usage.c_str());
     return kExitUsage;
+}
+
+std::optional<std::string> ParseGapOption(const std::vector<std::string>& arguments, std::size_t& i, double& gap)
+{
+    if (i + 1 >= arguments.size())
+        return "--gap needs a number of seconds";
+    const std::string& text = arguments[++i];
+    char* end = nullptr;
+    gap = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(gap >= 0.0 && gap <= 3600.0))
+        return "--gap must be a number of seconds from 0 to 3600";
+    return std::nullopt;
 }
 
 int main(int argc, char** argv)

@@ -94,3 +94,18 @@ DateTime::Fields FieldsFromEpochSeconds(long long seconds)
     fields.second = static_cast<int>(secondOfDay % 60);
     return fields;
 }
+
+namespace {
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kDaysTo1970 = 25569.0;  // 1899-12-30 to 1970-01-01
+}  // namespace
+
+double EpochSeconds(const DateTime& time)
+{
+    return std::round((time.value - kDaysTo1970) * kSecondsPerDay * 1000.0) / 1000.0;
+}
+
+DateTime FromEpochSeconds(double seconds)
+{
+    return {seconds / kSecondsPerDay + kDaysTo1970, DateTime::Valid};
+}

@@ -26,6 +26,12 @@ struct DateTime {
     friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
+// Seconds since 1970-01-01 00:00:00 of the clock the value reads (a valid one), to the millisecond: the
+// day fraction's rounding error is taken off.
+double EpochSeconds(const DateTime& time);
+// The value of a moment given in seconds since 1970 of its clock.
+DateTime FromEpochSeconds(double seconds);
+
 // The calendar fields of a wall clock that reads `seconds` since its 1970-01-01 00:00:00.
 DateTime::Fields FieldsFromEpochSeconds(long long seconds);
 

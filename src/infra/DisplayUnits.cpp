@@ -28,6 +28,16 @@ double SpeedInUnit(double kmh, SpeedUnit unit)
     return unit == SpeedUnit::MilesPerHour ? kmh / kKilometresPerMile : kmh;
 }
 
+double DistanceInUnit(double km, SpeedUnit unit)
+{
+    return unit == SpeedUnit::MilesPerHour ? SpeedInUnit(km, unit) : km;  // the same factor as the speed's
+}
+
+const char* DistanceUnitSymbol(SpeedUnit unit)
+{
+    return unit == SpeedUnit::MilesPerHour ? "mi" : "km";
+}
+
 const char* SpeedUnitSymbol(SpeedUnit unit)
 {
     return unit == SpeedUnit::MilesPerHour ? "mph" : "km/h";

@@ -25,6 +25,10 @@ std::optional<SpeedUnit> ParseSpeedUnit(std::string_view text);
 // The speed with one decimal and its unit: "52.3 km/h".
 std::string SpeedWithUnit(double kmh, SpeedUnit unit);
 
+// A distance in the unit that goes with the speed's (km or miles), and its symbol.
+double DistanceInUnit(double km, SpeedUnit unit);
+const char* DistanceUnitSymbol(SpeedUnit unit);
+
 struct DisplayUnits {
     SpeedUnit speed = SpeedUnit::KilometresPerHour;
     std::shared_ptr<const TimeZone> zone;  // none: the camera's clock

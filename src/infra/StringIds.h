@@ -199,6 +199,16 @@ inline constexpr int kReportTwoCameras = 1653;
 inline constexpr int kReportPrinted = 1654;
 inline constexpr int kNotAvailable = 1655;
 inline constexpr int kReportGSensorTrace = 1656;
+// incidents: the list's column, its tip and filter, the kinds, the report's section
+inline constexpr int kIncidentColumn = 1800;
+inline constexpr int kIncidentImpact = 1801;
+inline constexpr int kIncidentHardBraking = 1802;
+inline constexpr int kIncidentTip = 1803;
+inline constexpr int kIncidentsOnlyTip = 1804;
+inline constexpr int kReportIncidentsSection = 1805;
+inline constexpr int kReportNoIncidents = 1806;
+inline constexpr int kReportMoreIncidents = 1807;
+inline constexpr int kIncidentUnreadTip = 1808;
 
 // The evidence video's caption.
 inline constexpr int kEvidenceSpeed = 2000;
@@ -240,6 +250,8 @@ inline constexpr std::array kUsedStringIds = {
     kReportAtTheMoment, kReportPeak, kReportPage, kReportNoTrack, kReportPreviewTitle, kReportDocumentTitle,
     kReportOneCamera, kReportTwoCameras, kReportPrinted, kNotAvailable, kReportGSensorTrace,
     kMapWindowTitle, kMapInItsOwnWindow,
+    kIncidentColumn, kIncidentImpact, kIncidentHardBraking, kIncidentTip, kIncidentsOnlyTip,
+    kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
     kEvidenceSpeed, kEvidenceNoFix, kReportSourceSha256,
 };
 }  // namespace StringId

@@ -74,3 +74,12 @@ NormalPriorityScope::~NormalPriorityScope()
     if (m_lowered)
         (void)setpriority(PRIO_PROCESS, ThisThread(), m_raisedLevel);
 }
+
+bool LowerThreadPriority()
+{
+    constexpr int kBackgroundLevel = 10;
+    const std::optional<int> current = CurrentLevel();
+    if (current && *current >= kBackgroundLevel)
+        return true;
+    return setpriority(PRIO_PROCESS, ThisThread(), kBackgroundLevel) == 0;
+}

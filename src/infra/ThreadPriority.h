@@ -26,3 +26,7 @@ private:
     bool m_lowered = false;
     int m_raisedLevel = 0;
 };
+
+// Lowers the calling thread to nice 10: background work that must leave the machine to playback and the
+// user interface. False when the system refuses.
+bool LowerThreadPriority();

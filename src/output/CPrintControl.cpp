@@ -360,13 +360,23 @@ void CPrintControl::DrawSecondPage(QPainter& painter)
     top = DrawRows(painter, top, m_report.m_positionRows) + 2 * kGap;
     top = DrawHeading(painter, top, m_sectionFont, LoadText(StringId::kReportGSensorSection));
     top = DrawRows(painter, top, m_report.m_gSensorRows) + kGap + kLabelHeight;
+    // The incidents go last, under the trace; the trace takes the room they leave.
+    const int incidentsHeight =
+        m_report.m_incidentRows.empty()
+            ? 0
+            : QFontMetrics(m_sectionFont).height() + kGap / 2 + int(m_report.m_incidentRows.size()) * kRowHeight + kGap;
     // The trace of the whole recording under its values, as far down as the page allows.
-    const int height = std::min(kMapHeight, ContentHeight() - top - kGap);
+    const int height = std::min(kMapHeight, ContentHeight() - top - kGap - incidentsHeight);
     if (!m_report.m_gSensorTrace.empty() && height > 80) {
         painter.setFont(m_boldBodyFont);
         painter.drawText(QRect(kMargin, top - kLabelHeight, width, kLabelHeight), kLeft,
                          LoadText(StringId::kReportGSensorTrace));
         DrawGSensorTrace(painter, QRect(kMargin, top, width, height));
+        top += height + kGap;
+    }
+    if (!m_report.m_incidentRows.empty()) {
+        top = DrawHeading(painter, top, m_sectionFont, LoadText(StringId::kReportIncidentsSection));
+        DrawRows(painter, top, m_report.m_incidentRows);
     }
 }
 

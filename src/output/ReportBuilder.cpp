@@ -1,5 +1,6 @@
 #include "output/ReportBuilder.h"
 
+#include "analysis/Incidents.h"
 #include "infra/DisplayUnits.h"
 #include "infra/DateTime.h"
 #include "infra/Sha256.h"
@@ -78,6 +79,31 @@ std::optional<std::pair<GSensorSample, double>> Peak(const RecordingItem& record
         peak = std::make_pair(g, time);
     }
     return peak;
+}
+
+// One row per incident, the first kMostIncidentRows of them, then how many more; a row saying so for none.
+std::vector<ReportRow> IncidentRows(const RecordingItem& recording)
+{
+    const std::vector<Incident> incidents = FindIncidents(recording, CurrentIncidentSensitivity());
+    if (incidents.empty())
+        return {{QString(), LoadText(StringId::kReportNoIncidents)}};
+    std::vector<ReportRow> rows;
+    for (const Incident& incident : incidents) {
+        if (rows.size() == ReportData::kMostIncidentRows) {
+            const std::size_t more = incidents.size() - rows.size();
+            rows.push_back({QString(), LoadText(StringId::kReportMoreIncidents).arg(more).arg(incidents.size())});
+            break;
+        }
+        const bool impact = incident.kind == IncidentKind::Impact;
+        const QString strength =
+            impact ? QString::asprintf("%.1f g", incident.strength)
+                   : QString::fromStdString(SpeedWithUnit(incident.strength, CurrentDisplayUnits().speed)) + "/s";
+        rows.push_back({ElapsedText(static_cast<int>(incident.time)),
+                        LoadText(impact ? StringId::kIncidentImpact : StringId::kIncidentHardBraking) + "  " +
+                            strength + "  (" +
+                            ReportCameraTimeText(SecondsAfter(recording.startTime, incident.time)) + ")"});
+    }
+    return rows;
 }
 
 }  // namespace
@@ -166,6 +192,8 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
                     ReportCameraTimeText(SecondsAfter(start, peak->second)) + ")"
               : NotAvailable()},
     };
+
+    report.m_incidentRows = recording ? IncidentRows(*recording) : std::vector<ReportRow>{};
 
     report.m_track.clear();
     report.m_marker.reset();

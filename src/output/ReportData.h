@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct ReportData {
     std::vector<ReportRow> m_recordingRows;  // file, kind, start, length, the moment, the cameras
     std::vector<ReportRow> m_positionRows;   // the moment's date and time, latitude, longitude, speed
     std::vector<ReportRow> m_gSensorRows;    // the values at the moment, the recording's peak
+    // The recording's incidents: when in the recording (the label), the kind, strength and clock time; at
+    // most kMostIncidentRows, then a row with how many more. Empty without a recording.
+    std::vector<ReportRow> m_incidentRows;
+    static constexpr std::size_t kMostIncidentRows = 8;
 
     // The whole track as (longitude, latitude) points; a gap in the fixes starts a new segment.
     std::vector<std::vector<QPointF>> m_track;

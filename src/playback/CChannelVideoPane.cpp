@@ -74,7 +74,7 @@ void CChannelVideoPane::KeepSurfaceWindow()
 {
     // winId() may create the native window, which only the user-interface thread may do; the dispatch
     // thread binds later players to the id kept here.
-    m_surfaceWindow = static_cast<std::uint32_t>(m_surface->winId());
+    m_surfaceWindow = m_surface->EngineWindow();
 }
 
 void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
@@ -97,6 +97,7 @@ void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
         m_vlc->EventAttach(manager, event.type, event.handler, this);
     m_vlc->SetAspectRatio(player);
 
+    m_adjustOn = false;
     m_engine.store(std::shared_ptr<Engine>(new Engine{m_vlc, instance, player}));
 }
 
@@ -126,8 +127,15 @@ bool CChannelVideoPane::LoadCurrentRecording(const char* mediaOption)
 
 void CChannelVideoPane::ApplyBrightness(libvlc_media_player_t* player, float brightness)
 {
-    m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
-    m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, brightness);
+    // At the normal brightness the adjust filter changes nothing but still goes over every pixel of every
+    // picture (a fifth of a core at 1080p): it runs only while the brightness differs.
+    const bool needed = brightness != 1.0f;
+    if (needed || m_adjustOn.exchange(false))
+        m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, needed ? 1 : 0);
+    if (needed) {
+        m_adjustOn = true;
+        m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, brightness);
+    }
 }
 
 bool CChannelVideoPane::CurrentRecordingFileExists() const

@@ -60,7 +60,7 @@ protected:
     // Loads the session's current recording into the player (with one media option when given); false
     // when there is no current recording or its path is too long for the engine.
     bool LoadCurrentRecording(const char* mediaOption);
-    // Switches the adjust filter on and sets the brightness.
+    // Sets the brightness: the adjust filter on with it, or off at the normal brightness 1.0.
     void ApplyBrightness(libvlc_media_player_t* player, float brightness);
     // Whether the session's current recording exists as a file.
     bool CurrentRecordingFileExists() const;
@@ -98,6 +98,8 @@ private:
     };
 
     std::uint32_t m_surfaceWindow = 0;
+    // The current player's adjust filter is on (the engine's own flag reads 0 whatever it is).
+    std::atomic<bool> m_adjustOn{false};
     // Replaced on the dispatch thread while the user-interface thread may be taking a snapshot with it:
     // whoever holds the last reference releases the player and its instance.
     std::atomic<std::shared_ptr<Engine>> m_engine;

@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include <cerrno>
+#include <malloc.h>
 #include <filesystem>
 
 namespace {
@@ -71,6 +72,9 @@ void CFirstChannelVideoPane::SetCurrentVideoMedia()
 {
     // Every recording gets a fresh instance and player.
     ReleaseVideoPlayer();
+    // The old player's decoders leave tens of megabytes of pictures free in the allocator's many arenas,
+    // which it keeps for ever unless told: hand them back to the system before the new player starts.
+    malloc_trim(0);
     InitVideoPlayer();
     if (!m_session.GetCurrentRecording())
         return;
@@ -119,7 +123,12 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
     case CHANGE_VIDEO_FRAME_POSITION:
         if (!player || !param)
             break;
-        m_vlc->MediaPlayerSetPosition(player.get(), param->position);
+        // A step forward while paused decodes the next picture on from the one shown: a seek would decode
+        // again from the key frame before it, and may land on the picture already shown.
+        if (param->frameStep == 1 && !m_vlc->MediaPlayerIsPlaying(player.get()))
+            m_vlc->MediaPlayerNextFrame(player.get());
+        else
+            m_vlc->MediaPlayerSetPosition(player.get(), param->position);
         // The engine reports no position while paused, and while playing its next report may be a quarter
         // of a second away: the moment sought is announced at once, so that everything that follows the
         // position (times, speed, map, G-sensor, the report) shows the picture now on screen.

@@ -420,12 +420,36 @@ void CVideoPlayerPane::OnBnClickedVideoMinimizeImageBtn()
 
 std::vector<CMySliderControl::Mark> CVideoPlayerPane::IncidentMarks(const RecordingItem& recording)
 {
+    return IncidentMarks(FindIncidents(recording, CurrentIncidentSensitivity()), recording.duration);
+}
+
+std::vector<CMySliderControl::Mark> CVideoPlayerPane::IncidentMarks(const std::vector<Incident>& incidents,
+                                                                    int duration)
+{
     std::vector<CMySliderControl::Mark> marks;
-    if (recording.duration <= 0)
+    if (duration <= 0)
         return marks;
-    for (const Incident& incident : FindIncidents(recording))
-        marks.push_back({incident.time / recording.duration, IncidentColour(incident.kind)});
+    for (const Incident& incident : incidents)
+        marks.push_back({incident.time / duration, IncidentColour(incident.kind)});
     return marks;
+}
+
+void CVideoPlayerPane::JumpToIncident(bool forward)
+{
+    const int duration = m_duration;
+    if (duration <= 0 || !m_positionSliderEnabled)
+        return;
+    const double now = m_positionSlider->value() / double(kPositionMax) * duration;
+    const std::optional<double> to = NeighbourIncidentTime(m_incidents, now, forward);
+    if (!to)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s incident at %.1f s", forward ? "next" : "previous", *to);
+    WriteLog(text, kClass, "JumpToIncident", kLogType, kLogLevelNormal);
+    // The thumb goes there at once; the times, the speed, the trace's cursor and the map follow the seek.
+    const int value = SliderValue(static_cast<float>(*to / duration));
+    m_positionSlider->setValue(value);
+    Seek(value);
 }
 
 // ---- Speed panel -------------------------------------------------------------------------------------
@@ -589,10 +613,20 @@ void CVideoPlayerPane::PostStep(bool forward)
     const int duration = m_duration;
     if (duration <= 0)
         return;
-    const int step = StepUnits(duration, m_totalFrames, m_scanInterval, m_paused);
-    const int from = m_positionSlider->value();
     auto param = std::make_unique<MessageParam>();
-    param->position = std::clamp((forward ? from + step : from - step) / double(kPositionMax), 0.0, 1.0);
+    const double frameSeconds = m_frameSeconds;
+    if (m_paused && frameSeconds > 0.0) {
+        // One picture of the front camera from the one shown. The moment is noted at once, so that a quick
+        // second press steps on from this one rather than from the same picture again.
+        const double frame = frameSeconds / duration;
+        param->position = static_cast<float>(std::clamp(m_lastShownPosition + (forward ? frame : -frame), 0.0, 1.0));
+        param->frameStep = forward ? 1 : -1;
+        m_lastShownPosition = param->position;
+    } else {
+        const int step = StepUnits(duration, m_totalFrames, m_scanInterval, m_paused);
+        const int from = m_positionSlider->value();
+        param->position = std::clamp((forward ? from + step : from - step) / double(kPositionMax), 0.0, 1.0);
+    }
     Post(CHANGE_VIDEO_FRAME_POSITION, std::move(param));
     LogClick(forward ? "OnBnClickedForwardBtn" : "OnBnClickedRewindBtn", "end");
 }
@@ -811,9 +845,11 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         LogUpdate("VIDEO_PREVIOUS NEW_VIDEO_PLAY VIDEO_NEXT Msg");
         m_duration = recording->duration;
         m_totalFrames = recording->totalFrames;
+        m_frameSeconds = recording->frameSeconds[0];
         OnUiThread(this, [this] {
             m_lastPositionValue = -1;
             m_positionSlider->SetMarks({});
+            m_incidents.clear();
             initLabelUi();
             EnablePlayerSliderUi(true);
             ShowSpeedPanel("");
@@ -828,13 +864,17 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         if (recording) {
             m_duration = recording->duration;
             m_totalFrames = recording->totalFrames;
+            m_frameSeconds = recording->frameSeconds[0];
             total = TimeText(recording->duration);
             channels = recording->channelCount;
         }
         m_metadataShown = true;
-        OnUiThread(this, [this, total, channels, marks = recording ? IncidentMarks(*recording)
-                                                                   : std::vector<CMySliderControl::Mark>{}] {
-            m_positionSlider->SetMarks(marks);
+        std::vector<Incident> incidents =
+            recording ? FindIncidents(*recording, CurrentIncidentSensitivity()) : std::vector<Incident>{};
+        const int duration = recording ? recording->duration : 0;
+        OnUiThread(this, [this, total, channels, duration, incidents = std::move(incidents)] {
+            m_positionSlider->SetMarks(IncidentMarks(incidents, duration));
+            m_incidents = incidents;
             if (!total.isEmpty())
                 m_totalLabel->setText(total);
             SetPlayLook(true);
@@ -870,6 +910,7 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         m_metadataShown = false;
         OnUiThread(this, [this] {
             m_positionSlider->SetMarks({});
+            m_incidents.clear();
             ResetPlayerUi();
         });
         break;

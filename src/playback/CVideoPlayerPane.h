@@ -10,6 +10,7 @@
 // queues each message's widget changes as one invocation on the user-interface thread. The state both
 // threads read is atomic.
 
+#include "analysis/Incidents.h"
 #include "infra/DisplayUnits.h"
 #include "playback/IGSensorGraph.h"
 #include "playback/SessionView.h"
@@ -98,6 +99,9 @@ public:
     void ChangeVideoPlaySpeedFromSpeedSlider();
     void ChangeVideoBrightnessFromBrightnessSlider();
     void ChangeVideoVolumeFromVolumeSlider();
+    // Seeks to the next (forward) or previous incident of the recording, as a click on the slider there
+    // would; nothing without one that way.
+    void JumpToIncident(bool forward);
     // Moves the volume by delta (kept within its range), unmutes, and posts the volume.
     void StepVolume(int delta);
     // Stills of both channels; callable from any thread.
@@ -134,6 +138,7 @@ public:
     // In mph the thresholds stay those of km/h: they belong to the receiver, not to the unit shown.
     // The position slider's marks for the incidents found in a recording, at their share of its length.
     static std::vector<CMySliderControl::Mark> IncidentMarks(const RecordingItem& recording);
+    static std::vector<CMySliderControl::Mark> IncidentMarks(const std::vector<Incident>& incidents, int duration);
     static std::string SpeedTextAt(const RecordingItem& recording, float position,
                                    SpeedUnit unit = CurrentDisplayUnits().speed);
     // The speed panel with text drawn in digit pictures; the empty panel for an empty text.
@@ -222,6 +227,7 @@ private:
     int m_viewMode = kNoView;
     int m_lastPositionValue = -1;  // the slider value whose times and speed show
     float m_lastShownPosition = 0.0f;
+    std::vector<Incident> m_incidents;  // of the recording shown, marked on the slider
 
     // Written on one thread, read on the other.
     std::atomic<int> m_positionSliderEnabled{0};
@@ -231,6 +237,7 @@ private:
     std::atomic<int> m_volume{kInitialVolume};       // the volume slider's position
     std::atomic<int> m_duration{0};                  // of the current recording, seconds
     std::atomic<int> m_totalFrames{0};               // of the current recording
+    std::atomic<double> m_frameSeconds{0.0};         // of the current recording's front camera, 0 unknown
     // Counts the user's seeks: a position write queued before the latest seek is stale.
     std::atomic<unsigned> m_seekCount{0};
 

@@ -6,20 +6,20 @@
 
 namespace {
 
-// The engine draws the picture into a window of its own, only as large as the picture; the rest of the
-// surface is ours. Without a background the X server leaves there whatever was drawn before (an older,
-// larger picture after the surface shrank): give the window a black background and clear it.
-void ClearToBlack(QWidget& surface)
+xcb_connection_t* X11Connection()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !surface.testAttribute(Qt::WA_WState_Created))
-        return;
-    xcb_connection_t* connection = x11->connection();
-    const auto window = static_cast<xcb_window_t>(surface.winId());
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The engine draws the picture into a window of its own, only as large as the picture; the rest is ours.
+// Without a background the X server leaves there whatever was drawn before (an older, larger picture after
+// the surface shrank): give the window a black background and clear it.
+void ClearToBlack(xcb_connection_t* connection, xcb_window_t window)
+{
     const uint32_t black = 0;
     xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &black);
     xcb_clear_area(connection, 0, window, 0, 0, 0, 0);
-    xcb_flush(connection);
 }
 
 }  // namespace
@@ -34,12 +34,56 @@ CVideoSurface::CVideoSurface(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+std::uint32_t CVideoSurface::EngineWindow()
+{
+    const auto surfaceWindow = static_cast<xcb_window_t>(winId());
+    xcb_connection_t* connection = X11Connection();
+    if (!connection)
+        return surfaceWindow;  // no X11 (a test's offscreen platform): the engine gets the surface itself
+    if (!m_engineWindow) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        m_engineWindow = xcb_generate_id(connection);
+        const uint32_t black = 0;
+        // Input goes through to the surface: the window selects no events of its own.
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_engineWindow, surfaceWindow, 0, 0,
+                          uint16_t(kHiddenSize.width()), uint16_t(kHiddenSize.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
+        xcb_map_window(connection, m_engineWindow);
+        FitEngineWindow(isVisible());
+    }
+    return m_engineWindow;
+}
+
+void CVideoSurface::FitEngineWindow(bool shown)
+{
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto surfaceWindow = static_cast<xcb_window_t>(winId());
+    ClearToBlack(connection, surfaceWindow);
+    if (m_engineWindow) {
+        const QSize size = shown ? this->size().expandedTo(QSize(1, 1)) : kHiddenSize;
+        const uint32_t geometry[] = {0, 0, uint32_t(size.width()), uint32_t(size.height())};
+        xcb_configure_window(connection, m_engineWindow,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
+        ClearToBlack(connection, m_engineWindow);
+    }
+    xcb_flush(connection);
+}
+
 void CVideoSurface::resizeEvent(QResizeEvent*)
 {
-    ClearToBlack(*this);
+    FitEngineWindow(isVisible());
 }
 
 void CVideoSurface::showEvent(QShowEvent*)
 {
-    ClearToBlack(*this);
+    FitEngineWindow(true);
+}
+
+void CVideoSurface::hideEvent(QHideEvent*)
+{
+    FitEngineWindow(false);
 }

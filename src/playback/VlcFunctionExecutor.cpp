@@ -190,6 +190,12 @@ void VlcFunctionExecutor::MediaPlayerSetPosition(libvlc_media_player_t* player, 
     libvlc_media_player_set_position(player, position);
 }
 
+void VlcFunctionExecutor::MediaPlayerNextFrame(libvlc_media_player_t* player)
+{
+    LogCall("libvlc_media_player_next_frame", "Media Player Next Frame");
+    libvlc_media_player_next_frame(player);
+}
+
 int VlcFunctionExecutor::SetTrack(int trackId)
 {
     LogCall("libvlc_video_set_track", "Set Track");

@@ -57,7 +57,8 @@
     X(libvlc_video_set_aspect_ratio)         \
     X(libvlc_media_add_option)               \
     X(libvlc_media_player_get_state)         \
-    X(libvlc_log_set)
+    X(libvlc_log_set)                        \
+    X(libvlc_media_player_next_frame)
 
 // Raised when the engine cannot be loaded; what() is the text start-up shows the user before it exits.
 class VlcLoadError : public std::runtime_error {
@@ -99,6 +100,8 @@ public:
     int AudioSetVolume(libvlc_media_player_t* player, int volume);
     int MediaPlayerSetRate(libvlc_media_player_t* player, float rate);
     void MediaPlayerSetPosition(libvlc_media_player_t* player, float position);
+    // Shows the next picture of a paused player, decoded on from the one shown (no seek).
+    void MediaPlayerNextFrame(libvlc_media_player_t* player);
     // Chooses a video track of the channel-2 player (the one published last); -1 when none is published.
     int SetTrack(int trackId);
     // 0 once the engine was asked for the picture; -1 while the player has no video output (no picture yet).

@@ -95,6 +95,14 @@ bool AVIFileLoader::GetMetadataFromAVIFile(RecordingItem& item)
     item.metadataReady = true;
     item.channelCount = m_parser.CountVideoStreams();
     item.totalFrames = m_parser.GetTotalFrames();
+    int camera = 0;
+    for (const AviStream& stream : m_parser.Header().streams) {
+        if (!stream.IsVideo() || camera >= 2)
+            continue;
+        if (stream.rate > 0 && stream.scale > 0)
+            item.frameSeconds[camera] = double(stream.scale) / double(stream.rate);
+        ++camera;
+    }
     return true;
 }
 

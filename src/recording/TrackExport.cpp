@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -169,7 +170,8 @@ std::string XmlText(std::string_view text)
 
 }  // namespace
 
-std::string TrackAsGpx(const RecordingItem& item, const std::string& creator)
+std::string TrackAsGpx(std::span<const RecordingItem* const> items, const std::string& name,
+                       const std::string& creator)
 {
     std::ostringstream out;
     // GPX 1.1 has no speed element; the widely read track point extension carries it, in its own
@@ -179,25 +181,30 @@ std::string TrackAsGpx(const RecordingItem& item, const std::string& creator)
         << "\" xmlns=\"http://www.topografix.com/GPX/1/1\"\n"
            "     xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\">\n"
            "  <trk>\n    <name>"
-        << XmlText(item.fileName) << "</name>\n    <trkseg>\n";
-    TrackClock clock(item.startTime);
+        << XmlText(name) << "</name>\n";
     char number[64];
-    for (const GpsSample& sample : item.gpsSamples) {
-        if (!sample.valid)
-            continue;  // without a fix the position is not a place the vehicle was
-        std::snprintf(number, sizeof number, "lat=\"%.7f\" lon=\"%.7f\"", sample.latitude, sample.longitude);
-        out << "      <trkpt " << number << ">";
-        if (const std::optional<std::string> time = clock.Utc(sample.time))
-            out << "<time>" << *time << "</time>";
-        std::snprintf(number, sizeof number, "%.3f", sample.speed * kKmhToMetresPerSecond);
-        out << "<extensions><gpxtpx:TrackPointExtension><gpxtpx:speed>" << number
-            << "</gpxtpx:speed></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+    // One segment a recording: between two files the track may have a gap, which a segment's end tells.
+    for (const RecordingItem* item : items) {
+        out << "    <trkseg>\n";
+        TrackClock clock(item->startTime);
+        for (const GpsSample& sample : item->gpsSamples) {
+            if (!sample.valid)
+                continue;  // without a fix the position is not a place the vehicle was
+            std::snprintf(number, sizeof number, "lat=\"%.7f\" lon=\"%.7f\"", sample.latitude, sample.longitude);
+            out << "      <trkpt " << number << ">";
+            if (const std::optional<std::string> time = clock.Utc(sample.time))
+                out << "<time>" << *time << "</time>";
+            std::snprintf(number, sizeof number, "%.3f", sample.speed * kKmhToMetresPerSecond);
+            out << "<extensions><gpxtpx:TrackPointExtension><gpxtpx:speed>" << number
+                << "</gpxtpx:speed></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+        }
+        out << "    </trkseg>\n";
     }
-    out << "    </trkseg>\n  </trk>\n</gpx>\n";
+    out << "  </trk>\n</gpx>\n";
     return out.str();
 }
 
-std::string TrackAsCsv(const RecordingItem& item, const DisplayUnits& units)
+std::string TrackAsCsv(std::span<const RecordingItem* const> items, const DisplayUnits& units)
 {
     std::ostringstream out;
     // The speed is in the unit shown and named by its column; the time column, last so that the columns of
@@ -205,53 +212,62 @@ std::string TrackAsCsv(const RecordingItem& item, const DisplayUnits& units)
     // when a zone is chosen). "clock" stays the camera's own hhmmss.
     out << "kind,seconds,clock,latitude,longitude,"
         << (units.speed == SpeedUnit::MilesPerHour ? "speed_mph" : "speed_kmh") << ",valid,x,y,z,time\n";
-    TrackClock clock(item.startTime);
     char line[256];
-    for (std::size_t i = 0; i < item.gpsSamples.size(); ++i) {
-        const GpsSample& s = item.gpsSamples[i];
-        if (!s.valid)
-            continue;  // a second without a fix has no position
-        // One GPS record a second: sample i is shown from second i of playback.
-        // The valid column is always 1 now; it stays so that the columns of earlier exports still line up.
-        std::snprintf(line, sizeof line, "gps,%zu,%06d,%.7f,%.7f,%.3f,1,,,,", i, s.time, s.latitude, s.longitude,
-                      SpeedInUnit(s.speed, units.speed));
-        out << line << clock.Shown(s.time, units).value_or("") << "\n";
-    }
-    for (std::size_t i = 0; i < item.gSensorSamples.size() && i < item.gSensorTimes.size(); ++i) {
-        const GSensorSample& s = item.gSensorSamples[i];
-        std::snprintf(line, sizeof line, "gsensor,%.4f,,,,,,%.5f,%.5f,%.5f,\n", item.gSensorTimes[i], s.x, s.y, s.z);
-        out << line;
+    for (const RecordingItem* item : items) {
+        // Seconds count from the first recording's start, so that the rows of a trip's files follow on.
+        const double offset = items.front()->startTime.IsValid() && item->startTime.IsValid()
+                                  ? EpochSeconds(item->startTime) - EpochSeconds(items.front()->startTime)
+                                  : 0.0;
+        TrackClock clock(item->startTime);
+        for (std::size_t i = 0; i < item->gpsSamples.size(); ++i) {
+            const GpsSample& s = item->gpsSamples[i];
+            if (!s.valid)
+                continue;  // a second without a fix has no position
+            // One GPS record a second: sample i is shown from second i of playback.
+            // The valid column is always 1 now; it stays so that the columns of earlier exports still line up.
+            std::snprintf(line, sizeof line, "gps,%.0f,%06d,%.7f,%.7f,%.3f,1,,,,", offset + static_cast<double>(i),
+                          s.time, s.latitude, s.longitude, SpeedInUnit(s.speed, units.speed));
+            out << line << clock.Shown(s.time, units).value_or("") << "\n";
+        }
+        for (std::size_t i = 0; i < item->gSensorSamples.size() && i < item->gSensorTimes.size(); ++i) {
+            const GSensorSample& s = item->gSensorSamples[i];
+            std::snprintf(line, sizeof line, "gsensor,%.4f,,,,,,%.5f,%.5f,%.5f,\n", offset + item->gSensorTimes[i], s.x,
+                          s.y, s.z);
+            out << line;
+        }
     }
     return out.str();
 }
 
-std::string TrackAsKml(const RecordingItem& item)
+std::string TrackAsKml(std::span<const RecordingItem* const> items, const std::string& name)
 {
-    std::vector<std::string> coordinates;
-    std::optional<std::string> begin;
-    std::optional<std::string> end;
-    TrackClock clock(item.startTime);
-    char number[64];
-    for (const GpsSample& sample : item.gpsSamples) {
-        if (!sample.valid)
-            continue;
-        // KML writes longitude first.
-        std::snprintf(number, sizeof number, "%.7f,%.7f,0", sample.longitude, sample.latitude);
-        coordinates.push_back(number);
-        if (const std::optional<std::string> time = clock.Utc(sample.time)) {
-            if (!begin)
-                begin = time;
-            end = time;
-        }
-    }
-    const std::string name = XmlText(item.fileName);
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n  <Document>\n    <name>"
-        << name << "</name>\n";
-    // A line needs two points; a single fix is a place, no fix at all leaves the document empty.
-    if (!coordinates.empty()) {
-        out << "    <Placemark>\n      <name>" << name << "</name>\n";
+        << XmlText(name) << "</name>\n";
+    char number[64];
+    // One place mark a recording, named by its file.
+    for (const RecordingItem* item : items) {
+        std::vector<std::string> coordinates;
+        std::optional<std::string> begin;
+        std::optional<std::string> end;
+        TrackClock clock(item->startTime);
+        for (const GpsSample& sample : item->gpsSamples) {
+            if (!sample.valid)
+                continue;
+            // KML writes longitude first.
+            std::snprintf(number, sizeof number, "%.7f,%.7f,0", sample.longitude, sample.latitude);
+            coordinates.push_back(number);
+            if (const std::optional<std::string> time = clock.Utc(sample.time)) {
+                if (!begin)
+                    begin = time;
+                end = time;
+            }
+        }
+        // A line needs two points; a single fix is a place, no fix at all leaves no place mark.
+        if (coordinates.empty())
+            continue;
+        out << "    <Placemark>\n      <name>" << XmlText(item->fileName) << "</name>\n";
         if (begin)
             out << "      <TimeSpan><begin>" << *begin << "</begin><end>" << *end << "</end></TimeSpan>\n";
         if (coordinates.size() == 1) {
@@ -268,6 +284,24 @@ std::string TrackAsKml(const RecordingItem& item)
     return out.str();
 }
 
+std::string TrackAsGpx(const RecordingItem& item, const std::string& creator)
+{
+    const RecordingItem* items[] = {&item};
+    return TrackAsGpx(items, item.fileName, creator);
+}
+
+std::string TrackAsCsv(const RecordingItem& item, const DisplayUnits& units)
+{
+    const RecordingItem* items[] = {&item};
+    return TrackAsCsv(items, units);
+}
+
+std::string TrackAsKml(const RecordingItem& item)
+{
+    const RecordingItem* items[] = {&item};
+    return TrackAsKml(items, item.fileName);
+}
+
 TrackFormat TrackFormatForPath(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');
@@ -280,21 +314,33 @@ TrackFormat TrackFormatForPath(const std::string& path)
     return extension == "csv" ? TrackFormat::Csv : extension == "kml" ? TrackFormat::Kml : TrackFormat::Gpx;
 }
 
-Result WriteTrack(const RecordingItem& item, TrackFormat format, const std::string& path, const std::string& creator)
+Result WriteTrack(std::span<const RecordingItem* const> items, const std::string& name, TrackFormat format,
+                  const std::string& path, const std::string& creator)
 {
+    if (items.empty())
+        return Result::Failure("no recording to export");
     std::string text;
     switch (format) {
     case TrackFormat::Csv:
-        text = TrackAsCsv(item, CurrentDisplayUnits());
+        text = TrackAsCsv(items, CurrentDisplayUnits());
         break;
     case TrackFormat::Kml:
-        text = TrackAsKml(item);
+        text = TrackAsKml(items, name);
         break;
     case TrackFormat::Gpx:
-        text = TrackAsGpx(item, creator);
+        text = TrackAsGpx(items, name, creator);
         break;
     }
     if (Result written = ReplaceFileContents(path, text); !written)
         return written;
-    return WriteExportManifest(path, "track", {{item.path}});
+    std::vector<ManifestSource> sources;
+    for (const RecordingItem* item : items)
+        sources.push_back({item->path});
+    return WriteExportManifest(path, "track", sources);
+}
+
+Result WriteTrack(const RecordingItem& item, TrackFormat format, const std::string& path, const std::string& creator)
+{
+    const RecordingItem* items[] = {&item};
+    return WriteTrack(items, item.fileName, format, path, creator);
 }

@@ -9,6 +9,7 @@
 #include "infra/Result.h"
 #include "recording/RecordingItem.h"
 
+#include <span>
 #include <string>
 
 enum class TrackFormat { Gpx, Csv, Kml };
@@ -25,3 +26,12 @@ std::string TrackAsKml(const RecordingItem& item);
 
 // Writes the track to path crash-safely (a temporary file renamed over path when complete).
 Result WriteTrack(const RecordingItem& item, TrackFormat format, const std::string& path, const std::string& creator);
+
+// A drive of several recordings (in time order) as one track: GPX with a segment a recording, KML with a
+// place mark a recording, CSV with the seconds counted from the first recording's start. `name` names the
+// track and the document.
+std::string TrackAsGpx(std::span<const RecordingItem* const> items, const std::string& name, const std::string& creator);
+std::string TrackAsCsv(std::span<const RecordingItem* const> items, const DisplayUnits& units = CurrentDisplayUnits());
+std::string TrackAsKml(std::span<const RecordingItem* const> items, const std::string& name);
+Result WriteTrack(std::span<const RecordingItem* const> items, const std::string& name, TrackFormat format,
+                  const std::string& path, const std::string& creator);

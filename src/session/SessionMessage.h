@@ -38,6 +38,9 @@ const char* SessionMessageName(int32_t message);
 // carry a value.
 struct MessageParam {
     float position = 0.0f;   // playback position, 0..1
+    // With CHANGE_VIDEO_FRAME_POSITION: 1 for a step to the next picture while paused, which the players
+    // carry out by decoding on rather than seeking to position; 0 for a seek.
+    int32_t frameStep = 0;
     int32_t index = 0;       // index of a recording in the session's list
     float rate = 0.0f;       // playback rate factor
     float brightness = 0.0f;

@@ -4,9 +4,20 @@
 #include "infra/FileIo.h"
 #include "settings/ProfileFile.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
+
+// Short and exact enough to read back: "1", "0.5", "2.25".
+std::string SensitivityText(double sensitivity)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", sensitivity);
+    return text;
+}
 
 // Fixed while the program loads, before main() and any window can change the working folder.
 [[maybe_unused]] const std::string& g_optionsFileAtStart = OptionsFilePath();
@@ -48,6 +59,7 @@ Result ViewerOptions::WriteIniFile(const std::string& path) const
                                          {"DISPLAY", "SPEED_UNIT",
                                           m_speedUnit == SpeedUnit::MilesPerHour ? "MPH" : "KMH"},
                                          {"DISPLAY", "TIME_ZONE", m_timeZone.empty() ? "CAMERA" : m_timeZone},
+                                         {"INCIDENTS", "SENSITIVITY", SensitivityText(m_incidentSensitivity)},
                                      });
 }
 
@@ -61,7 +73,7 @@ DisplayUnits ViewerOptions::Units() const
     return units;
 }
 
-void ViewerOptions::ReadDisplayOptions(const std::string& path)
+void ViewerOptions::ReadKeptOptions(const std::string& path)
 {
     std::string text;
     int error = 0;
@@ -72,5 +84,12 @@ void ViewerOptions::ReadDisplayOptions(const std::string& path)
     if (const std::optional<std::string> zone = ReadProfileValue(text, "DISPLAY", "TIME_ZONE")) {
         // A zone this machine does not know is dropped rather than kept unusable.
         m_timeZone = *zone == "CAMERA" || !TimeZone::Load(*zone) ? std::string() : *zone;
+    }
+    if (const std::optional<std::string> sensitivity = ReadProfileValue(text, "INCIDENTS", "SENSITIVITY")) {
+        // The whole value must be a finite number ("2", "0.5"); "2x", "", "nan" leave the default.
+        char* end = nullptr;
+        const double value = std::strtod(sensitivity->c_str(), &end);
+        if (!sensitivity->empty() && *end == '\0' && std::isfinite(value))
+            m_incidentSensitivity = value;
     }
 }

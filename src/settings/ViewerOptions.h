@@ -7,7 +7,8 @@
 
 // The viewer's own preferences. The main window keeps the live copy and exports it to option.ini in
 // the start-up folder. The file is not read back for these, so every start begins from their defaults,
-// except for how speeds and times are shown (section DISPLAY), which a user sets once and keeps.
+// except for what a user sets once and keeps: how speeds and times are shown (section DISPLAY) and how
+// readily incidents are found (section INCIDENTS).
 struct ViewerOptions {
     std::string m_iniFileName = "option.ini";  // carried only: the export always goes to OptionsFilePath()
     std::string m_eventDirectory = "MP4_EVENT";
@@ -21,11 +22,15 @@ struct ViewerOptions {
     int m_logType = 3;
     SpeedUnit m_speedUnit = SpeedUnit::KilometresPerHour;
     std::string m_timeZone;  // a zone database name; empty: the camera's clock
+    // Scales how readily impacts and hard braking are found: 2 finds them half as strong. The detection
+    // keeps it within its range.
+    double m_incidentSensitivity = 1.0;
 
     // The units these options ask for; a zone that cannot be loaded shows the camera's clock.
     DisplayUnits Units() const;
-    // Takes the DISPLAY section of an options file written earlier; other keys stay at their defaults.
-    void ReadDisplayOptions(const std::string& path);
+    // Takes the sections DISPLAY and INCIDENTS of an options file written earlier; other keys stay at
+    // their defaults, and so does a value that cannot be read.
+    void ReadKeptOptions(const std::string& path);
 
     // Exports to OptionsFilePath(). A failure is only logged: the program goes on with its options.
     void WriteIniFile() const;

@@ -1,5 +1,6 @@
 #include "ui/CCorvellNewDlg.h"
 
+#include "analysis/Incidents.h"
 #include "infra/DiagnosticLog.h"
 #include "infra/MenuTable.h"
 #include "infra/StringIds.h"
@@ -128,6 +129,9 @@ void CCorvellNewDlg::InitDialog()
     setWindowTitle(QStringLiteral("TessaroViewer"));
     m_options.m_saveDirectory = DocumentsFolder().string();
     SetDisplayUnits(m_options.Units());
+    // The file then keeps the sensitivity in use, not one beyond the range.
+    SetIncidentSensitivity(m_options.m_incidentSensitivity);
+    m_options.m_incidentSensitivity = CurrentIncidentSensitivity();
     setGeometry(QRect(QPoint(0, 0), kInitialSize));
 
     DiagnosticLog& log = GetLog();
@@ -413,6 +417,10 @@ void CCorvellNewDlg::OnCommand(int id)
     case kRewind:
         if (m_playerPane->IsPositionSliderEnabled())
             m_playerPane->OnBnClickedRewindBtn();
+        break;
+    case kNextIncident:
+    case kPreviousIncident:
+        m_playerPane->JumpToIncident(id == kNextIncident);
         break;
     case kVolumeUp:
         m_playerPane->StepVolume(+1);

@@ -69,6 +69,8 @@ public:
         kFaster = 40052,
         kSlower = 40053,
         kMapZoom = 40047,
+        kNextIncident = 40060,
+        kPreviousIncident = 40061,
     };
 
     static constexpr QSize kInitialSize = MainLayout::kFirstSize;

@@ -34,9 +34,16 @@ public:
         plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
         plain.backgroundBrush = Qt::NoBrush;
         plain.palette.setColor(QPalette::Text, colours.text);
-        const QRect textArea =
-            option.rect.adjusted(CSkinListCtrl::kCellMargin, 0, -CSkinListCtrl::kCellMargin, 0);
+        QRect textArea = option.rect.adjusted(CSkinListCtrl::kCellMargin, 0, -CSkinListCtrl::kCellMargin, 0);
         painter->save();
+        if (const QVariant dot = index.data(CSkinListCtrl::kDotColourRole); dot.canConvert<QColor>()) {
+            const int size = CSkinListCtrl::kDotSize;
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(dot.value<QColor>());
+            painter->drawEllipse(QRect(textArea.left(), textArea.center().y() - size / 2, size, size));
+            textArea.setLeft(textArea.left() + size + CSkinListCtrl::kCellMargin);
+        }
         painter->setPen(colours.text);
         painter->setFont(plain.font);
         const QString shown = plain.fontMetrics.elidedText(plain.text, Qt::ElideRight, textArea.width());

@@ -21,6 +21,9 @@ public:
     // says why: they are drawn in the warning colour. Such a line is a child of its row, spans the
     // columns and takes the row's background.
     static constexpr int kUnreadableRole = Qt::UserRole + 1;
+    // A cell with a QColor in this role shows a dot of that colour before its text (a kind at a glance).
+    static constexpr int kDotColourRole = Qt::UserRole + 2;
+    static constexpr int kDotSize = 8;
 
     struct RowColours {
         QColor background;

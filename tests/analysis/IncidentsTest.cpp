@@ -292,3 +292,65 @@ TEST(Incidents, HostileItemsNeverCrashAndGiveFiniteAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+Incident At(double time, IncidentKind kind = IncidentKind::Impact, double strength = 2.0)
+{
+    return {kind, time, strength};
+}
+
+}  // namespace
+
+// The jump keys: the next incident clearly after the moment, the one before; a backward press just after
+// landing on one goes on to the one before it, as a second press would be meant.
+TEST(IncidentJumps, LandOnTheNeighbourInEachDirection)
+{
+    const std::vector<Incident> incidents = {At(12.0), At(25.0, IncidentKind::HardBraking), At(41.0)};
+    const struct {
+        double now;
+        bool forward;
+        std::optional<double> to;
+    } cases[] = {
+        {0.0, true, 12.0},    {11.9, true, 12.0},   {12.0, true, 25.0},  {12.2, true, 25.0},
+        {41.0, true, {}},     {59.0, true, {}},     {59.0, false, 41.0}, {41.0, false, 25.0},
+        {41.5, false, 25.0},  {42.5, false, 41.0},  {12.5, false, {}},   {0.0, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.now) + (c.forward ? " forward" : " back"));
+        EXPECT_EQ(NeighbourIncidentTime(incidents, c.now, c.forward), c.to);
+    }
+    EXPECT_FALSE(NeighbourIncidentTime({}, 10.0, true));
+    // Out of order and a time that is no number: the nearest one that way, the broken one never.
+    EXPECT_EQ(NeighbourIncidentTime({At(41.0), At(kNaN), At(12.0)}, 0.0, true), 12.0);
+    EXPECT_EQ(NeighbourIncidentTime({At(12.0), At(kNaN), At(41.0)}, 59.0, false), 41.0);
+}
+
+// The list shows one incident a recording: the one furthest beyond its kind's threshold, whatever its unit.
+TEST(IncidentStrength, TheStrongestIsTheOneFurthestBeyondItsThreshold)
+{
+    const Incident impact = At(5.0, IncidentKind::Impact, 2.25);               // 1.5 thresholds
+    const Incident brake = At(9.0, IncidentKind::HardBraking, 28.0);           // 2 thresholds
+    const Incident mildBrake = At(20.0, IncidentKind::HardBraking, 15.0);      // just over 1
+    EXPECT_DOUBLE_EQ(IncidentSeverity(impact), 1.5);
+    EXPECT_DOUBLE_EQ(IncidentSeverity(brake), 2.0);
+    EXPECT_EQ(StrongestIncident({impact, brake, mildBrake})->time, 9.0);
+    EXPECT_EQ(StrongestIncident({impact, mildBrake})->time, 5.0);
+    EXPECT_EQ(StrongestIncident({At(1.0, IncidentKind::Impact, kNaN), mildBrake})->time, 20.0);
+    EXPECT_FALSE(StrongestIncident({}));
+    EXPECT_NEAR(KmhPerSecondInG(kHardBrakingThresholdKmhPerSecond), 0.397, 0.001);
+}
+
+// The viewer's sensitivity, set once from the options file, is always one the detection can use.
+TEST(IncidentSensitivity, TheProgramsSensitivityStaysWithinTheRange)
+{
+    const struct {
+        double set, used;
+    } cases[] = {{2.0, 2.0}, {10.0, kMaxSensitivity}, {0.0, kMinSensitivity}, {-3.0, kMinSensitivity},
+                 {kNaN, kDefaultSensitivity}, {kInf, kMaxSensitivity}, {1.0, 1.0}};
+    for (const auto& c : cases) {
+        SetIncidentSensitivity(c.set);
+        EXPECT_EQ(CurrentIncidentSensitivity(), c.used) << c.set;
+    }
+    SetIncidentSensitivity(kDefaultSensitivity);
+}

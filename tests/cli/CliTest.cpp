@@ -283,7 +283,8 @@ TEST(Cli, HelpAndVersion)
     const CliRun help = RunCli({"--help"}, dir);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* text : {"Usage: tessaro-cli COMMAND", "  scan PATH... [--json]\n",
-                             "  export FILE --gpx OUT | --csv OUT | --kml OUT\n", "Exit status:\n", "  2  The command"})
+                             "  export FILE|CARD [--trip N [--gap S]] --gpx OUT | --csv OUT | --kml OUT\n",
+                             "  trips PATH... [--json] [--gap S]\n", "Exit status:\n", "  2  The command"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
     const CliRun version = RunCli({"--version"}, dir);
     EXPECT_EQ(version.exitCode, 0);

@@ -63,6 +63,8 @@ TEST(MenuTable, MainMenuHoldsBothPopupsWithTheirEntriesInOrder)
         "  item 40038 Play/Pause (space)",
         "  item 40039 Previous (Page Up)",
         "  item 40037 Next (Page Down)",
+        "  item 40060 Next Incident (n)",
+        "  item 40061 Previous Incident (shift+n)",
         "  separator",
         "  popup Brightness",
         "    item 40057 Not Bright",
@@ -81,6 +83,8 @@ TEST(MenuTable, MainMenuHoldsBothPopupsWithTheirEntriesInOrder)
         "  item 40019 Always",
         "  item 40020 Event",
         "  item 40021 Parking",
+        "  separator",
+        "  item 40022 With Incidents Only",
     };
     EXPECT_EQ(Describe(LoadMainMenu()), expected);
 }
@@ -100,14 +104,14 @@ TEST(MenuTable, KoreanMenuHasTheSameEntriesWithKoreanTextsAndTheSameKeyHints)
     });
 }
 
-TEST(MenuTable, AcceleratorTableHoldsTheSeventeenKeysInOrder)
+TEST(MenuTable, AcceleratorTableHoldsItsKeysInOrder)
 {
     const std::vector<std::pair<std::string, int>> expected = {
         {"B", 40045},     {"Right", 40040},  {"Alt+Return", 40058}, {"M", 40044},
         {"PgDown", 40037}, {"Ctrl+O", 40051}, {"Space", 40038},      {"Ctrl+M", 40047},
         {"PgUp", 40039},  {"Ctrl+P", 40034}, {"Left", 40041},       {"S", 40046},
         {"Ctrl+S", 40033}, {"Alt+F4", 40032}, {"Down", 40043},       {"Up", 40042},
-        {"Esc", 40048},
+        {"Esc", 40048},   {"N", 40060},      {"Shift+N", 40061},
     };
     std::vector<std::pair<std::string, int>> actual;
     for (const Accelerator& accelerator : LoadAcceleratorTable())

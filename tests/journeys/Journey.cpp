@@ -126,6 +126,8 @@ bool Differs(const QImage& before, const QRect& area)
            ScreenArea(area).convertToFormat(QImage::Format_RGB32);
 }
 
+}  // namespace
+
 // Waits until every area differs from the picture before; names the ones that did not.
 std::string Unchanged(const QImage& before, const std::vector<std::pair<QRect, const char*>>& areas)
 {
@@ -138,8 +140,6 @@ std::string Unchanged(const QImage& before, const std::vector<std::pair<QRect, c
             unchanged += std::string(unchanged.empty() ? "" : ", ") + name;
     return unchanged;
 }
-
-}  // namespace
 
 void ExamineFrameByFrame(RealProgram& program, JourneyShots& shots, const GroundTruth& truth)
 {

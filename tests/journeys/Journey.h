@@ -97,6 +97,10 @@ bool WaitUntilDrawn(RealProgram& program);
 // The main window's area united with another window's, for a step's screenshot.
 QRect WithMainWindow(const std::string& window);
 
+// Waits until every area of the screen differs from the same area of an earlier picture of the main
+// window (by one pixel is enough); names the areas that did not change, empty when all did.
+std::string Unchanged(const QImage& before, const std::vector<std::pair<QRect, const char*>>& areas);
+
 // Pauses the recording that plays (truth: what it holds) and examines it frame by frame as after an
 // incident: seeks with the slider, frame steps with the arrow keys, a moment without a GPS fix and the fix
 // again, the thumb held and dragged. At each step every read-out (times, speed, map, G-sensor values and

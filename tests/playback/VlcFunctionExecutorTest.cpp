@@ -148,6 +148,8 @@ TEST_F(VlcWrappers, EachLogsItsEntryPointThenCallsItAndHandsTheResultBack)
          [&] { return adapter.MediaPlayerSetRate(player, 0.25f); }, "set_rate 17 0.250000", 31},
         {"libvlc_media_player_set_position", "Media Player Set Position",
          [&] { adapter.MediaPlayerSetPosition(player, 0.5f); return 0L; }, "set_position 17 0.500000", 0},
+        {"libvlc_media_player_next_frame", "Media Player Next Frame",
+         [&] { adapter.MediaPlayerNextFrame(player); return 0L; }, "next_frame 17", 0},
         // The track is chosen on the channel-2 player, whichever player the caller deals with.
         {"libvlc_video_set_track", "Set Track", [&] { return adapter.SetTrack(1); }, "set_track 68 1", 37},
         {"libvlc_video_take_snapshot", "Snap Shot",

@@ -141,3 +141,35 @@ TEST(SampleCardVideo, MidFileKeyFrameDecodesWhenPrefixedWithTheChannelsParameter
 }
 
 }  // namespace
+
+// On request the generator writes what a real camera writes: 1080p front at 10 Mbit/s and 720p rear at
+// 5 Mbit/s, both at 30 frames per second, so that playback costs can be measured on it.
+TEST(SampleCardVideo, RealSizeRecordingHasTheCamerasSizesRatesAndBitRates)
+{
+    TempDir dir;
+    const std::string path = MakeRecording(dir.path(), {"--real-size", "--seconds", "2"});
+    const GroundTruth truth = LoadGroundTruth(path);
+    ASSERT_EQ(truth.streams.size(), 4u);
+    struct Expected {
+        int width, height;
+        double megabits;
+    };
+    const Expected expected[] = {{1920, 1080, 10.0}, {1280, 720, 5.0}};
+    const std::string bytes = ReadFileBytes(path);
+    for (int channel = 0; channel < 2; ++channel) {
+        const TruthStream& stream = truth.streams[channel];
+        SCOPED_TRACE(stream.id);
+        EXPECT_EQ(stream.width, expected[channel].width);
+        EXPECT_EQ(stream.height, expected[channel].height);
+        EXPECT_NEAR(double(stream.rate) / stream.scale, 30.0, 0.1);
+        EXPECT_NEAR(stream.seconds, 2.0, 0.05);
+        size_t frameBytes = 0;
+        for (const std::string& frame : FramesOf(bytes, stream.id))
+            frameBytes += frame.size();
+        // Over two seconds the encoder's buffer lets the first key frames overshoot the rate somewhat.
+        const double megabits = frameBytes * 8.0 / stream.seconds / 1e6;
+        EXPECT_GT(megabits, expected[channel].megabits * 0.7);
+        EXPECT_LT(megabits, expected[channel].megabits * 1.5);
+        EXPECT_EQ(DecodeErrors({"-i", path, "-map", "0:" + std::to_string(channel)}), "");
+    }
+}

@@ -24,7 +24,9 @@ const std::string kFresh =
     "LOG_TYPE=3\r\n"
     "[DISPLAY]\r\n"
     "SPEED_UNIT=KMH\r\n"
-    "TIME_ZONE=CAMERA\r\n";
+    "TIME_ZONE=CAMERA\r\n"
+    "[INCIDENTS]\r\n"
+    "SENSITIVITY=1\r\n";
 
 ViewerOptions Options()
 {
@@ -192,10 +194,11 @@ TEST(ViewerOptions, TheDisplayChoicesAloneAreReadBack)
     ASSERT_TRUE(chosen.WriteIniFile(path).Ok());
 
     ViewerOptions read;
-    read.ReadDisplayOptions(path);
+    read.ReadKeptOptions(path);
     EXPECT_EQ(read.m_speedUnit, SpeedUnit::MilesPerHour);
     EXPECT_EQ(read.m_timeZone, "America/New_York");
     EXPECT_EQ(read.m_playValue, 5);
+    EXPECT_EQ(read.m_incidentSensitivity, 1.0);
     ASSERT_TRUE(read.Units().zone);
     EXPECT_EQ(read.Units().zone->Name(), "America/New_York");
 
@@ -214,12 +217,48 @@ TEST(ViewerOptions, TheDisplayChoicesAloneAreReadBack)
     for (const Case& c : cases) {
         WriteFileBytes(path, c.display);
         ViewerOptions options;
-        options.ReadDisplayOptions(path);
+        options.ReadKeptOptions(path);
         EXPECT_EQ(options.m_speedUnit, c.unit) << c.display;
         EXPECT_EQ(options.m_timeZone, c.zone) << c.display;
     }
     ViewerOptions missing;
-    missing.ReadDisplayOptions((dir.path() / "none.ini").string());
+    missing.ReadKeptOptions((dir.path() / "none.ini").string());
+    EXPECT_EQ(missing.m_incidentSensitivity, 1.0);
     EXPECT_EQ(missing.m_speedUnit, SpeedUnit::KilometresPerHour);
     EXPECT_FALSE(missing.Units().zone);
+}
+
+// The sensitivity is kept like the display choices; only a whole finite number is taken (the detection keeps
+// it within its range, so an out-of-range number is read as written).
+TEST(ViewerOptions, TheIncidentSensitivityIsReadBackWhenItIsANumber)
+{
+    TempDir dir;
+    const std::string path = (dir.path() / "option.ini").string();
+    ViewerOptions chosen = Options();
+    chosen.m_incidentSensitivity = 2.5;
+    ASSERT_TRUE(chosen.WriteIniFile(path).Ok());
+    ViewerOptions read;
+    read.ReadKeptOptions(path);
+    EXPECT_EQ(read.m_incidentSensitivity, 2.5);
+
+    struct Case {
+        const char* text;
+        double sensitivity;
+    } cases[] = {
+        {"[INCIDENTS]\nSENSITIVITY=0.5\n", 0.5},
+        {"[incidents]\n sensitivity = 3 \n", 3.0},
+        {"[INCIDENTS]\nSENSITIVITY=10\n", 10.0},
+        {"[INCIDENTS]\nSENSITIVITY=2x\n", 1.0},
+        {"[INCIDENTS]\nSENSITIVITY=\n", 1.0},
+        {"[INCIDENTS]\nSENSITIVITY=nan\n", 1.0},
+        {"[INCIDENTS]\nSENSITIVITY=inf\n", 1.0},
+        {"[INCIDENTS]\nSENSITIVITY=1e999\n", 1.0},
+        {"[DISPLAY]\nSENSITIVITY=2\n", 1.0},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(path, c.text);
+        ViewerOptions options;
+        options.ReadKeptOptions(path);
+        EXPECT_EQ(options.m_incidentSensitivity, c.sensitivity) << c.text;
+    }
 }

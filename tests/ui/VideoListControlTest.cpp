@@ -1,11 +1,13 @@
 #include "ui/list/VideoListControl.h"
 
 #include "infra/MenuTable.h"
+#include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "recording/CFileLoader.h"
 #include "widgets/CMyBitmapButton.h"
 #include "widgets/CSkinHeaderCtrl.h"
 #include "widgets/CSkinListCtrl.h"
+#include "widgets/IncidentColours.h"
 
 #include "UiTestSupport.h"
 #include "support/RecordingReporter.h"
@@ -338,13 +340,13 @@ TEST(VideoListColumns, FillTheVisibleWidthAndGiveEachColumnWhatItNeeds)
 {
     const struct {
         int width;
-        std::array<int, 4> needed;
+        std::array<int, VideoListControl::kColumnCount> needed;
         std::vector<int> widths;
     } cases[] = {
-        {259, {40, 80, 66, 60}, {41, 83, 69, 66}},      // 13 spare: 15/30/25/30 hundredths, the rest last
-        {500, {40, 80, 66, 60}, {78, 156, 129, 137}},   // a wider pane shares out more
-        {259, {0, 0, 0, 0}, {38, 77, 64, 80}},          // nothing measured: the shares alone
-        {200, {60, 90, 70, 60}, {42, 64, 50, 44}},      // the needs do not fit: each gives up its part
+        {259, {36, 72, 56, 50, 40}, {36, 73, 57, 51, 42}},     // 5 spare: 13/26/22/25/14 hundredths, the rest last
+        {500, {36, 72, 56, 50, 40}, {67, 135, 110, 111, 77}},  // a wider pane shares out more
+        {259, {0, 0, 0, 0, 0}, {33, 67, 56, 64, 39}},          // nothing measured: the shares alone
+        {200, {60, 90, 70, 60, 40}, {37, 56, 43, 37, 27}},     // the needs do not fit: each gives up its part
     };
     for (const auto& c : cases) {
         const std::vector<int> widths = VideoListControl::ColumnWidths(c.width, c.needed);
@@ -364,12 +366,12 @@ TEST_F(ListFixture, ColumnsReachTheScrollBarAndHoldTheirTextsWhole)
         QCoreApplication::processEvents();
         const CSkinListCtrl* list = pane->List();
         int columnsEnd = 0;
-        for (int column = 0; column < 4; ++column)
+        for (int column = 0; column < VideoListControl::kColumnCount; ++column)
             columnsEnd += list->columnWidth(column);
         EXPECT_EQ(list->x() + columnsEnd, list->ScrollBar()->x()) << width;
         const QFontMetrics metrics(list->font());
         for (int row = 0; row < list->topLevelItemCount(); ++row)
-            for (int column = 0; column < 4; ++column) {
+            for (int column = 0; column < VideoListControl::kColumnCount; ++column) {
                 const QString text = list->topLevelItem(row)->text(column);
                 EXPECT_LE(metrics.horizontalAdvance(text) + 2 * CSkinListCtrl::kCellMargin, list->columnWidth(column))
                     << text.toStdString();
@@ -580,4 +582,80 @@ TEST(VideoListControlLook, ScreenshotsOfASampleCardInBothLanguages)
         session.Shutdown();
     }
     SetCurrentLanguage(Language::English);
+}
+
+// The incident column fills in behind the table with each recording's strongest incident (in g, with the
+// kind's dot and a tip); the "with incidents" switch then lists only those, under any kind filter, and the
+// played row stays marked.
+TEST_F(ListFixture, TheIncidentColumnAndTheWithIncidentsSwitch)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } made[] = {
+        {"REC_20120820_100000_F.avi", {"--seconds", "20", "--seed", "41", "--impacts", "6:3"}},
+        {"EVT_20120820_100100_F.avi", {"--seconds", "20", "--seed", "42", "--brakes", "8:30"}},
+        {"REC_20120820_100200_F.avi", {"--seconds", "20", "--seed", "43"}},
+        {"EVT_20120820_100300_F.avi", {"--seconds", "20", "--seed", "44"}},
+    };
+    std::vector<std::unique_ptr<RecordingItem>> list;
+    for (const auto& m : made) {
+        const std::string path = MakeRecording(dir.path(), m.args, m.name);
+        list.push_back(std::make_unique<RecordingItem>(CFileLoader::GetStartTimeFromName(m.name, path),
+                                                       CFileLoader::GetRecordingType(m.name), path, m.name));
+    }
+    // A recording the survey cannot read shows nothing, as one still being read does.
+    list.push_back(MadeUpRecording(Always, 20, 11, "REC_20120820_110000_F.avi"));
+    CFileLoader::RenumberRecordings(list);
+    Open(std::move(list));
+    ASSERT_EQ(pane->List()->topLevelItemCount(), 5);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return pane->AreIncidentsKnown();
+    }));
+
+    constexpr int kColumn = VideoListControl::kIncidentColumnIndex;
+    EXPECT_EQ(pane->List()->headerItem()->text(kColumn), QString::fromStdString(LoadString(StringId::kIncidentColumn)));
+    const std::vector<QString> texts = Column(pane->List(), kColumn);
+    EXPECT_TRUE(texts[0].endsWith(" g")) << texts[0].toStdString();
+    EXPECT_GE(texts[0].chopped(2).toDouble(), 2.5) << "the 3 g knock";
+    EXPECT_NEAR(texts[1].chopped(2).toDouble(), KmhPerSecondInG(30.0), 0.15) << "the brake of 30 km/h/s, in g";
+    EXPECT_EQ(texts[2], QString());
+    EXPECT_EQ(texts[3], QString());
+    EXPECT_EQ(texts[4], QString());
+    auto dot = [&](int row) { return pane->List()->topLevelItem(row)->data(kColumn, CSkinListCtrl::kDotColourRole); };
+    EXPECT_EQ(dot(0).value<QColor>(), kImpactMarkColour);
+    EXPECT_EQ(dot(1).value<QColor>(), kHardBrakingMarkColour);
+    EXPECT_FALSE(dot(2).isValid());
+    EXPECT_FALSE(pane->List()->topLevelItem(0)->toolTip(kColumn).isEmpty());
+
+    Play(1);
+    pane->OnMenuCommand(VideoListControl::kMenuIncidentsOnly);
+    EXPECT_TRUE(pane->IsIncidentsOnly());
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1", "2"}));
+    EXPECT_EQ(PlayedRow(pane->List()), 1);
+    EXPECT_TRUE(pane->List()->headerItem()->text(kColumn).startsWith(QChar(0x2713)));
+    // With a kind filter: the Events with incidents.
+    pane->FilterBy(Filter::EventOnly);
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"2"}));
+    EXPECT_EQ(pane->RowOfNumber(2, Filter::EventOnly), 0);
+    EXPECT_EQ(pane->RowOfNumber(4, Filter::EventOnly), -1);
+    pane->FilterBy(Filter::AlwaysOnly);
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1"}));
+    EXPECT_EQ(PlayedRow(pane->List()), -1) << "the played Event is not listed";
+    // Off again: every recording of the kind.
+    pane->OnMenuCommand(VideoListControl::kMenuIncidentsOnly);
+    EXPECT_EQ(Column(pane->List(), 0), (std::vector<QString>{"1", "3", "5"}));
+    pane->FilterBy(Filter::All);
+    EXPECT_EQ(pane->List()->topLevelItemCount(), 5);
+    EXPECT_EQ(pane->RowOfNumber(5, Filter::All), 4);
+
+    // Sorting keeps what was found: it belongs to the recording, not to its row.
+    pane->OnHeaderClicked(3);
+    int knocked = -1;
+    for (int row = 0; row < pane->List()->topLevelItemCount(); ++row)
+        if (dot(row).isValid() && dot(row).value<QColor>() == kImpactMarkColour)
+            knocked = row;
+    EXPECT_GE(knocked, 0);
 }

@@ -8,6 +8,7 @@
 #include "FileOutput.h"
 #include "Recording.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,6 +40,15 @@ fs::path FolderFor(const fs::path& root, const std::string& kind)
 {
     const bool event = IsEventKind(kind) || kind == "MDI";
     return root / "CL_BLACKBOX" / (event ? "MP4_EVENT" : "MP4_INFINITE");
+}
+
+bool CheckedCreateFolder(const fs::path& folder, std::string& reason)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        reason = "cannot create " + folder.string() + ": " + error.message();
+    return !error;
 }
 
 }  // namespace
@@ -102,4 +112,30 @@ bool WriteDemoCard(const fs::path& root, const CardSpec& spec, std::string& reas
     const std::string abortedName = CameraFileName("REC", start);
     return GenerateAbortedFile({"REC", 1, 2, start, spec.seed * 1000 + 999}, abortedName, aborted, reason) &&
            WriteFileAtomically(FolderFor(root, "REC") / abortedName, aborted, reason);
+}
+
+bool WriteDrive(const fs::path& root, const DriveSpec& spec, std::string& reason)
+{
+    CameraTime start = spec.start;
+    for (int i = 1; i <= spec.recordings; ++i) {
+        GeneratedRecording recording;
+        const std::string name = CameraFileName("REC", start);
+        if (!GenerateRecording({"REC", spec.seconds, 2, start, spec.seed * 1000 + uint64_t(i)}, name, recording,
+                               reason) ||
+            !CheckedCreateFolder(FolderFor(root, "REC"), reason) ||
+            !WriteRecordingFiles(FolderFor(root, "REC") / name, recording, reason))
+            return false;
+        if (std::find(spec.events.begin(), spec.events.end(), i) != spec.events.end()) {
+            const CameraTime eventStart = start.Plus(spec.seconds / 2);
+            const std::string eventName = CameraFileName("EVT", eventStart);
+            GeneratedRecording event;
+            if (!GenerateRecording({"EVT", std::max(3, spec.seconds / 2), 2, eventStart, spec.seed * 1000 + 500 + uint64_t(i)},
+                                   eventName, event, reason) ||
+                !CheckedCreateFolder(FolderFor(root, "EVT"), reason) ||
+                !WriteRecordingFiles(FolderFor(root, "EVT") / eventName, event, reason))
+                return false;
+        }
+        start = start.Plus(spec.seconds + spec.gap);
+    }
+    return true;
 }

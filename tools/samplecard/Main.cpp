@@ -25,10 +25,13 @@ const char* const kUsage =
     "usage: tessaro-samplecard recording OUT.avi [--seconds N] [--kind REC|EVT|EVS|PRK|PAK|MDI]\n"
     "                                     [--channels 1|2] [--start YYYYMMDD_HHMMSS] [--seed N] [--no-gps]\n"
     "                                     [--front-keyint N] [--rear-keyint N] [--front-size WxH] [--rear-size WxH] [--unpadded]\n"
+    "                                     [--real-size]\n"
     "                                     [--impacts S[:G],...] [--brakes S[:KMH_PER_S],...]\n"
     "       tessaro-samplecard powercut IN.avi OUT.avi [--cut-last]\n"
     "       tessaro-samplecard aborted OUT.avi [--seed N] [--start YYYYMMDD_HHMMSS]\n"
-    "       tessaro-samplecard card DIR [--recordings N] [--seconds N] [--seed N]\n";
+    "       tessaro-samplecard card DIR [--recordings N] [--seconds N] [--seed N]\n"
+    "       tessaro-samplecard drive DIR [--recordings N] [--seconds N] [--gap S] [--start YYYYMMDD_HHMMSS]\n"
+    "                                [--events K,...] [--seed N]\n";
 
 struct CommandLine {
     std::vector<std::string> positional;
@@ -167,6 +170,10 @@ void DefaultsFromName(const fs::path& out, RecordingSpec& spec)
 
 bool ReadRecordingSpec(const CommandLine& line, RecordingSpec& spec, std::string& reason)
 {
+    spec.realSize = line.flags.count("--real-size") > 0;
+    // A real camera's recordings last a minute.
+    if (spec.realSize)
+        spec.seconds = 60;
     uint64_t seconds = static_cast<uint64_t>(spec.seconds), channels = static_cast<uint64_t>(spec.channels);
     if (!ParseNumber(line, "--seconds", 1, 3600, seconds, reason) ||
         !ParseNumber(line, "--channels", 1, 2, channels, reason) ||
@@ -290,6 +297,48 @@ bool RunCard(const CommandLine& line, std::string& reason)
     return WriteDemoCard(line.positional[0], spec, reason);
 }
 
+bool RunDrive(const CommandLine& line, std::string& reason)
+{
+    if (line.positional.size() != 1) {
+        reason = "drive needs exactly one folder";
+        return false;
+    }
+    DriveSpec spec;
+    uint64_t recordings = 10, seconds = 20, gap = 1;
+    if (!ParseNumber(line, "--recordings", 1, 500, recordings, reason) ||
+        !ParseNumber(line, "--seconds", 1, 3600, seconds, reason) ||
+        !ParseNumber(line, "--gap", 0, 3600, gap, reason) ||
+        !ParseNumber(line, "--seed", 0, UINT64_MAX, spec.seed, reason))
+        return false;
+    spec.recordings = static_cast<int>(recordings);
+    spec.seconds = static_cast<int>(seconds);
+    spec.gap = static_cast<int>(gap);
+    if (auto start = line.options.find("--start"); start != line.options.end()) {
+        auto time = CameraTime::Parse(start->second);
+        if (!time) {
+            reason = "--start must be a real date and time written YYYYMMDD_HHMMSS";
+            return false;
+        }
+        spec.start = *time;
+    }
+    if (auto events = line.options.find("--events"); events != line.options.end()) {
+        std::string text = events->second;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t comma = std::min(text.find(',', at), text.size());
+            int position = 0;
+            const auto [end, error] = std::from_chars(text.data() + at, text.data() + comma, position);
+            if (error != std::errc() || end != text.data() + comma || position < 1 || position > spec.recordings) {
+                reason = "--events: positions of recordings from 1 to " + std::to_string(spec.recordings) +
+                         ", separated by commas";
+                return false;
+            }
+            spec.events.push_back(position);
+            at = comma + 1;
+        }
+    }
+    return WriteDrive(line.positional[0], spec, reason);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -306,7 +355,7 @@ int main(int argc, char** argv)
         ok = ParseArguments(argc, argv,
                             {"--seconds", "--kind", "--channels", "--start", "--seed", "--front-keyint",
                              "--rear-keyint", "--front-size", "--rear-size", "--impacts", "--brakes"},
-                            {"--unpadded", "--no-gps"}, line, reason) &&
+                            {"--unpadded", "--no-gps", "--real-size"}, line, reason) &&
              RunRecording(line, reason);
     } else if (command == "powercut") {
         ok = ParseArguments(argc, argv, {}, {"--cut-last"}, line, reason) && RunPowerCut(line, reason);
@@ -315,6 +364,10 @@ int main(int argc, char** argv)
     } else if (command == "card") {
         ok = ParseArguments(argc, argv, {"--recordings", "--seconds", "--seed"}, {}, line, reason) &&
              RunCard(line, reason);
+    } else if (command == "drive") {
+        ok = ParseArguments(argc, argv, {"--recordings", "--seconds", "--gap", "--start", "--events", "--seed"}, {},
+                            line, reason) &&
+             RunDrive(line, reason);
     } else {
         reason = "unknown command " + command + " (run without arguments for the usage)";
     }

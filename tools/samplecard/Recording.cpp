@@ -57,9 +57,10 @@ struct TimedChunk {
 bool EncodeOnce(const ChannelPicture& front, int frontFrames, const ChannelPicture& rear, int rearFrames,
                 EncodedChannels& video, std::string& reason)
 {
-    using Key = std::tuple<int, int, int, int, int, int>;
+    using Key = std::tuple<int, int, int, int, int, int, int, int, int, int>;
     static std::map<Key, EncodedChannels> encoded;
-    const Key key(frontFrames, rearFrames, front.keyFrameInterval, rear.keyFrameInterval, rear.width, rear.height);
+    const Key key(frontFrames, rearFrames, front.keyFrameInterval, rear.keyFrameInterval, front.width, front.height,
+                  rear.width, rear.height, front.kilobitsPerSecond, rear.kilobitsPerSecond);
     auto it = encoded.find(key);
     if (it == encoded.end()) {
         std::optional<EncodeRequest> rearRequest;
@@ -160,10 +161,14 @@ bool GenerateRecording(const RecordingSpec& spec, const std::string& fileName, G
                        std::string& reason)
 {
     const bool twoChannels = spec.channels == 2;
+    // At real size the rear camera runs at the front's 30 frames per second.
+    const uint32_t rearRate = spec.realSize ? kFrontRate : kRearRate;
+    const uint32_t rearScale = spec.realSize ? kFrontScale : kRearScale;
     const int frontFrames = FramesIn(spec.seconds, kFrontRate, kFrontScale);
-    const int rearFrames = FramesIn(spec.seconds, kRearRate, kRearScale);
+    const int rearFrames = FramesIn(spec.seconds, rearRate, rearScale);
 
-    ChannelPicture front = FrontPicture(), rear = RearPicture();
+    ChannelPicture front = spec.realSize ? RealSizeFrontPicture() : FrontPicture();
+    ChannelPicture rear = spec.realSize ? RealSizeRearPicture() : RearPicture();
     if (spec.frontKeyInterval > 0)
         front.keyFrameInterval = spec.frontKeyInterval;
     if (spec.rearKeyInterval > 0)
@@ -188,7 +193,7 @@ bool GenerateRecording(const RecordingSpec& spec, const std::string& fileName, G
     streams.push_back({"00dc", "vids", "H264", kFrontScale, kFrontRate, 0, uint16_t(front.width),
                        uint16_t(front.height), avi::VideoFormat(front.width, front.height)});
     if (twoChannels)
-        streams.push_back({"01dc", "vids", "H264", kRearScale, kRearRate, 0, uint16_t(rear.width),
+        streams.push_back({"01dc", "vids", "H264", rearScale, rearRate, 0, uint16_t(rear.width),
                            uint16_t(rear.height), avi::VideoFormat(rear.width, rear.height)});
     streams.push_back({"", "auds", "", kAudioScale, kAudioRate, 2, 0, 0, avi::PcmFormat(kAudioSamplesPerSecond)});
     streams.push_back({"", "txts", "", kTextScale, kTextRate, 0, 0, 0, ""});
@@ -206,7 +211,7 @@ bool GenerateRecording(const RecordingSpec& spec, const std::string& fileName, G
     };
     addVideo(*video.front, 0, kFrontRate, kFrontScale);
     if (twoChannels)
-        addVideo(*video.rear, 1, kRearRate, kRearScale);
+        addVideo(*video.rear, 1, rearRate, rearScale);
     const int audioStream = twoChannels ? 2 : 1;
     const uint32_t samplesPerChunk = kAudioSamplesPerSecond / kAudioChunksPerSecond;
     for (uint32_t j = 0; j < uint32_t(spec.seconds) * kAudioChunksPerSecond; ++j)

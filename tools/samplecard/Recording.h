@@ -22,6 +22,9 @@ struct RecordingSpec {
     int frontWidth = 0, frontHeight = 0;  // (the camera: 640x352)
     int rearWidth = 0, rearHeight = 0;    // (the camera: 320x180)
     bool padChunks = true;     // odd chunks get a pad byte
+    // A camera's real picture sizes and bit rates (1920x1080 front at 10 Mbit/s, 1280x720 rear at
+    // 5 Mbit/s, both at 30 frames per second) instead of the small, cheap test pictures.
+    bool realSize = false;
     PlacedIncidents placed;    // impacts and hard brakes at given seconds (none: normal driving)
 };
 

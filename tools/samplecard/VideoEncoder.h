@@ -14,7 +14,13 @@ struct ChannelPicture {
     std::string source;       // an ffmpeg lavfi source
     std::string filters;      // drawn over the source, may be empty
     size_t parameterSetBytes = 21;  // what SPS + PPS must take (the camera's 21), 0 for any length
+    int kilobitsPerSecond = 0;      // a bit rate to hold, with grain on the picture; 0: small files (CRF 32)
 };
+
+// The sizes and bit rates a real camera writes (1920x1080 front at 10 Mbit/s, 1280x720 rear at 5 Mbit/s,
+// both at 30 frames per second).
+ChannelPicture RealSizeFrontPicture();
+ChannelPicture RealSizeRearPicture();
 
 ChannelPicture FrontPicture();
 ChannelPicture RearPicture();

@@ -140,7 +140,7 @@ void GyroscopeGraphControl::ClearGraphNow()
 std::vector<GraphMark> GyroscopeGraphControl::IncidentMarks(const RecordingItem& item)
 {
     std::vector<GraphMark> marks;
-    for (const Incident& incident : FindIncidents(item))
+    for (const Incident& incident : FindIncidents(item, CurrentIncidentSensitivity()))
         if (const std::optional<std::size_t> index = GetGSensorSampleIndexAt(item, incident.time))
             marks.push_back({*index, IncidentColour(incident.kind)});
     return marks;

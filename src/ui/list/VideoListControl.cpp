@@ -7,6 +7,7 @@
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "widgets/CMyBitmapButton.h"
+#include "widgets/IncidentColours.h"
 #include "widgets/LoadText.h"
 #include "widgets/CSkinHeaderCtrl.h"
 #include "widgets/CSkinListCtrl.h"
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr const char* kClass = "VideoListControl";
+// How often the table takes what the incident search has found meanwhile.
+constexpr int kSurveyPollMs = 250;
 const QColor kGround(51, 51, 51);
 const QColor kCaptionColour(200, 200, 200);
 
@@ -91,7 +94,7 @@ VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
     // The rows are in the face and size of the program's other texts (menus, dialogs); the columns are
     // laid out to hold them whole.
     m_list->setFont(QApplication::font());
-    m_list->setColumnCount(4);
+    m_list->setColumnCount(kColumnCount);
     SetHeaderLabels();
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -135,6 +138,9 @@ VideoListControl::VideoListControl(QWidget* parent, PlaybackSession& session)
     // Scrolling with the skinned scroll bar is working in the table too.
     m_list->ScrollBar()->installEventFilter(this);
 
+    m_surveyPoll.setInterval(kSurveyPollMs);
+    connect(&m_surveyPoll, &QTimer::timeout, this, &VideoListControl::TakeIncidents);
+
     resize(sizeHint());
     m_listening = {session, *this};
 }
@@ -143,6 +149,7 @@ VideoListControl::~VideoListControl()
 {
     // The subscription goes first: after it no update() runs. The pane owns no recording.
     m_listening.Reset();
+    StopIncidentSurvey();
 }
 
 CMyBitmapButton* VideoListControl::FilterButton(Filter filter) const
@@ -156,17 +163,17 @@ CMyBitmapButton* VideoListControl::FilterButton(Filter filter) const
     return nullptr;
 }
 
-std::vector<int> VideoListControl::ColumnWidths(int visibleWidth, const std::array<int, 4>& needed)
+std::vector<int> VideoListControl::ColumnWidths(int visibleWidth, const std::array<int, kColumnCount>& needed)
 {
-    // Shares in tenths: number, date, time, type.
-    constexpr std::array<int, 4> kShares = {15, 30, 25, 30};
+    // Shares in hundredths: number, date, time, type, incident.
+    constexpr std::array<int, kColumnCount> kShares = {13, 26, 22, 25, 14};
     constexpr int kAllShares = 100;
     int neededTotal = 0;
     for (int need : needed)
         neededTotal += need;
-    std::vector<int> widths(4);
+    std::vector<int> widths(kColumnCount);
     int given = 0;
-    for (std::size_t column = 0; column < 3; ++column) {
+    for (std::size_t column = 0; column + 1 < kColumnCount; ++column) {
         if (neededTotal == 0)
             widths[column] = visibleWidth * kShares[column] / kAllShares;
         else if (neededTotal <= visibleWidth)
@@ -176,11 +183,11 @@ std::vector<int> VideoListControl::ColumnWidths(int visibleWidth, const std::arr
         given += widths[column];
     }
     // The last column takes what rounding left, so that the columns end at the scroll bar.
-    widths[3] = std::max(0, visibleWidth - given);
+    widths.back() = std::max(0, visibleWidth - given);
     return widths;
 }
 
-std::array<int, 4> VideoListControl::NeededColumnWidths() const
+std::array<int, VideoListControl::kColumnCount> VideoListControl::NeededColumnWidths() const
 {
     // The delegate leaves a margin either side of a cell's text; the header 2, and its arrow.
     constexpr int kCellPadding = 2 * CSkinListCtrl::kCellMargin;
@@ -193,11 +200,15 @@ std::array<int, 4> VideoListControl::NeededColumnWidths() const
     int typeWidth = 0;
     for (const QString& type : types)
         typeWidth = std::max(typeWidth, rows.horizontalAdvance(type));
-    const std::array<int, 4> cells = {rows.horizontalAdvance(QStringLiteral("0000")),
-                                      rows.horizontalAdvance(QStringLiteral("0000-00-00")),
-                                      rows.horizontalAdvance(QStringLiteral("00:00:00")), typeWidth};
-    std::array<int, 4> needed{};
-    for (int column = 0; column < 4; ++column) {
+    // The strongest a sensor reading of ±4 g can tell, after the kind's dot.
+    const int incidentWidth = CSkinListCtrl::kDotSize + CSkinListCtrl::kCellMargin +
+                              rows.horizontalAdvance(IncidentText({{}, true, 1, Incident{IncidentKind::Impact, 0, 8.0}}));
+    const std::array<int, kColumnCount> cells = {rows.horizontalAdvance(QStringLiteral("0000")),
+                                                 rows.horizontalAdvance(QStringLiteral("0000-00-00")),
+                                                 rows.horizontalAdvance(QStringLiteral("00:00:00")), typeWidth,
+                                                 incidentWidth};
+    std::array<int, kColumnCount> needed{};
+    for (int column = 0; column < kColumnCount; ++column) {
         // The zone after "Time" may be cut short in a narrow list (its tip names it): the dates and times
         // themselves must stay whole.
         const QString text = column == 2 ? Text(StringId::kTimeColumn) : m_list->headerItem()->text(column);
@@ -210,7 +221,7 @@ std::array<int, 4> VideoListControl::NeededColumnWidths() const
 void VideoListControl::LayoutColumns()
 {
     const std::vector<int> widths = ColumnWidths(VisibleTableWidth(width()), NeededColumnWidths());
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < kColumnCount; ++column)
         m_list->setColumnWidth(column, widths[std::size_t(column)]);
 }
 
@@ -219,8 +230,8 @@ std::vector<VideoListControl::Row> VideoListControl::ReadSessionRows() const
     std::vector<Row> rows;
     m_session.VisitRecordings([&rows](const RecordingItem& item) {
         const ShownStart start = GetShownStart(item.startTime, CurrentDisplayUnits());
-        rows.push_back({item.number, start.dateText, start.timeText, item.type, item.fileName, GetUnreadableText(item),
-                        item.startTime});
+        rows.push_back({item.number, start.dateText, start.timeText, item.type, item.fileName, item.path,
+                        GetUnreadableText(item), item.startTime});
     });
     return rows;
 }
@@ -237,8 +248,9 @@ void VideoListControl::SetHeaderLabels()
         time += QStringLiteral(" (%1)").arg(zone.section('/', -1).replace('_', ' '));
     }
     m_list->setHeaderLabels({Text(StringId::kIndexColumn), Text(StringId::kDateColumn), time,
-                             Text(StringId::kTypeColumn)});
+                             Text(StringId::kTypeColumn), Text(StringId::kIncidentColumn)});
     m_list->headerItem()->setToolTip(2, zone);
+    SetIncidentHeader();
 }
 
 void VideoListControl::ShowTimesOnCurrentClock()
@@ -306,16 +318,136 @@ void VideoListControl::SplitByType(std::vector<Row> rows)
     m_allItems = std::move(rows);
 }
 
+QString VideoListControl::IncidentText(const RecordingIncidents& found)
+{
+    if (!found.strongest)
+        return {};
+    const Incident& incident = *found.strongest;
+    // Both kinds in g: a hard brake by its deceleration, so that the column reads one way.
+    const double g = incident.kind == IncidentKind::Impact ? incident.strength : KmhPerSecondInG(incident.strength);
+    return QString::asprintf("%.1f g", g);
+}
+
+void VideoListControl::ShowIncident(QTreeWidgetItem* item, const Row& row) const
+{
+    const auto found = m_incidents.find(row.path);
+    if (!row.unreadable.empty() || found == m_incidents.end())
+        return;  // not known yet
+    const RecordingIncidents& incidents = found->second;
+    item->setText(kIncidentColumnIndex, IncidentText(incidents));
+    if (!incidents.read) {
+        item->setToolTip(kIncidentColumnIndex, Text(StringId::kIncidentUnreadTip));
+        return;
+    }
+    if (!incidents.strongest)
+        return;
+    const Incident& strongest = *incidents.strongest;
+    const bool impact = strongest.kind == IncidentKind::Impact;
+    item->setData(kIncidentColumnIndex, CSkinListCtrl::kDotColourRole, IncidentColour(strongest.kind));
+    const int seconds = std::max(0, int(strongest.time));
+    const QString strength = impact ? QString::asprintf("%.1f g", strongest.strength)
+                                    : QString::asprintf("%.1f km/h/s (%.2f g)", strongest.strength,
+                                                        KmhPerSecondInG(strongest.strength));
+    item->setToolTip(kIncidentColumnIndex,
+                     Text(StringId::kIncidentTip)
+                         .arg(Text(impact ? StringId::kIncidentImpact : StringId::kIncidentHardBraking), strength,
+                              QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60))
+                         .arg(incidents.count));
+}
+
+bool VideoListControl::HasIncident(const Row& row) const
+{
+    const auto found = m_incidents.find(row.path);
+    return found != m_incidents.end() && found->second.strongest;
+}
+
+std::vector<VideoListControl::Row> VideoListControl::ShownRows(Filter filter) const
+{
+    std::vector<Row> rows = RowsOf(filter);
+    if (m_incidentsOnly)
+        std::erase_if(rows, [this](const Row& row) { return !HasIncident(row); });
+    return rows;
+}
+
+void VideoListControl::SetIncidentHeader()
+{
+    // The header says when the switch hides recordings, with a tip that tells how to see them all.
+    const QString label = Text(StringId::kIncidentColumn);
+    m_list->headerItem()->setText(kIncidentColumnIndex, m_incidentsOnly ? QStringLiteral("\u2713 ") + label : label);
+    m_list->headerItem()->setToolTip(kIncidentColumnIndex, m_incidentsOnly ? Text(StringId::kIncidentsOnlyTip) : QString());
+}
+
+void VideoListControl::SetIncidentsOnly(bool only)
+{
+    if (only == m_incidentsOnly)
+        return;
+    m_incidentsOnly = only;
+    SetIncidentHeader();
+    FilterBy(m_activeFilter);
+}
+
+void VideoListControl::StartIncidentSurvey()
+{
+    StopIncidentSurvey();
+    std::vector<std::string> paths;
+    for (const Row& row : m_allItems)
+        if (row.unreadable.empty() && !m_incidents.count(row.path))
+            paths.push_back(row.path);
+    if (paths.empty())
+        return;
+    m_survey = std::make_unique<IncidentSurvey>(std::move(paths), CurrentIncidentSensitivity());
+    m_surveyPoll.start();
+}
+
+void VideoListControl::StopIncidentSurvey()
+{
+    m_surveyPoll.stop();
+    m_survey.reset();
+}
+
+void VideoListControl::TakeIncidents()
+{
+    if (!m_survey)
+        return;
+    const bool finished = m_survey->IsFinished();  // read first: results taken after it are all there are
+    std::vector<RecordingIncidents> found = m_survey->TakeNew();
+    if (finished)
+        StopIncidentSurvey();
+    if (found.empty())
+        return;
+    bool listChanges = false;
+    for (RecordingIncidents& incidents : found) {
+        listChanges = listChanges || (m_incidentsOnly && incidents.strongest);
+        std::string path = incidents.path;
+        m_incidents[std::move(path)] = std::move(incidents);
+    }
+    if (listChanges) {
+        RefillTable();
+        return;
+    }
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        const int number = item->text(0).toInt();
+        const auto row = std::find_if(m_allItems.begin(), m_allItems.end(),
+                                      [number](const Row& r) { return r.number == number; });
+        if (row != m_allItems.end())
+            ShowIncident(item, *row);
+    }
+}
+
 void VideoListControl::RefreshFromSession(std::vector<Row> rows)
 {
     SplitByType(std::move(rows));
+    m_incidents.clear();
     m_list->m_currentNumber = 1;
-    FillTable(m_allItems);
+    FillTable(ShownRows(All));
     m_currentNumber = 1;
     m_currentRow = RowOfNumber(1, All);
     EnableFilterButtons();
     // The session's filter stays as it is; the table shows every recording again.
     ShowActiveFilter(All);
+    // The table is filled; reading every recording for its incidents goes on behind it.
+    StartIncidentSurvey();
 }
 
 void VideoListControl::FillTable(const std::vector<Row>& rows)
@@ -328,12 +460,14 @@ void VideoListControl::FillTable(const std::vector<Row>& rows)
         auto* item = new QTreeWidgetItem({QString::number(row.number), QString::fromStdString(row.dateText),
                                           QString::fromStdString(row.timeText),
                                           unreadable ? Text(StringId::kUnreadableLabel)
-                                                     : QString::fromStdString(GetRecordingTypeLabel(row.type))});
-        for (int column = 0; column < 4; ++column)
+                                                     : QString::fromStdString(GetRecordingTypeLabel(row.type)),
+                                          QString()});
+        ShowIncident(item, row);
+        for (int column = 0; column < kColumnCount; ++column)
             item->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
         if (unreadable) {
             const QString why = QString::fromStdString(row.fileName + ": " + row.unreadable);
-            for (int column = 0; column < 4; ++column)
+            for (int column = 0; column < kColumnCount; ++column)
                 item->setToolTip(column, why);
             item->setData(0, CSkinListCtrl::kUnreadableRole, true);
         }
@@ -387,9 +521,9 @@ const std::vector<VideoListControl::Row>& VideoListControl::RowsOf(Filter filter
 
 int VideoListControl::RowOfNumber(int number, Filter filter) const
 {
-    const std::vector<Row>& rows = RowsOf(filter);
-    if (filter == All)
-        return number >= 1 && size_t(number) <= rows.size() ? number - 1 : -1;
+    if (filter == All && !m_incidentsOnly)
+        return number >= 1 && size_t(number) <= m_allItems.size() ? number - 1 : -1;
+    const std::vector<Row> rows = ShownRows(filter);
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].number == number)
             return int(i);
@@ -399,16 +533,26 @@ int VideoListControl::RowOfNumber(int number, Filter filter) const
 void VideoListControl::FilterBy(Filter filter)
 {
     m_session.filter = filter;
-    FillTable(RowsOf(filter));
-    m_currentRow = RowOfNumber(m_currentNumber, filter);
+    m_activeFilter = filter;
+    RefillTable();
     if (m_currentRow >= 0)
         m_list->scrollToItem(m_list->topLevelItem(m_currentRow));
-    m_list->viewport()->update();
     ShowActiveFilter(filter);
+}
+
+void VideoListControl::RefillTable()
+{
+    FillTable(ShownRows(m_activeFilter));
+    m_currentRow = RowOfNumber(m_currentNumber, m_activeFilter);
+    m_list->viewport()->update();
 }
 
 void VideoListControl::OnMenuCommand(int command)
 {
+    if (command == kMenuIncidentsOnly) {
+        SetIncidentsOnly(!m_incidentsOnly);
+        return;
+    }
     if (command == kMenuAll) {
         EnableFilterButtons();
         FilterBy(All);
@@ -502,6 +646,8 @@ void VideoListControl::NoteUserInTable()
 
 void VideoListControl::Empty()
 {
+    StopIncidentSurvey();
+    m_incidents.clear();
     m_list->clear();
     m_list->m_currentNumber = -1;
     m_currentNumber = -1;
@@ -544,10 +690,16 @@ void VideoListControl::contextMenuEvent(QContextMenuEvent* event)
     const Language language = CurrentLanguage();
     QMenu menu(this);
     for (const MenuEntry& entry : menus[1].children) {
+        if (entry.kind == MenuEntry::Separator)
+            menu.addSeparator();
         if (entry.kind != MenuEntry::Item)
             continue;
         QAction* action = menu.addAction(QString::fromStdString(entry.Text(language)));
         const int command = entry.id;
+        if (command == kMenuIncidentsOnly) {
+            action->setCheckable(true);
+            action->setChecked(m_incidentsOnly);
+        }
         connect(action, &QAction::triggered, this, [this, command] { OnMenuCommand(command); });
     }
     menu.addSeparator();

@@ -7,21 +7,29 @@
 // a row, has the pointer over it): the table then stays where the user put it, so that a double-click
 // lands on the row the user aimed at. A recording that cannot be played is listed all the same, marked
 // unreadable with the reason on a line of its own below it.
+//
+// The last column shows the strongest incident of each recording (an impact or a hard brake, in g and in
+// the kind's colour), found in the background once the table shows; the context menu's "with incidents"
+// switch lists only the recordings that have one, under any kind filter.
 
+#include "analysis/IncidentSurvey.h"
 #include "infra/DateTime.h"
 #include "playback/SessionView.h"
 
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
-
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CMyBitmapButton;
 class CSkinListCtrl;
+class QTreeWidgetItem;
 class QLabel;
 
 class VideoListControl : public QWidget, public IListener {
@@ -40,6 +48,10 @@ public:
     static constexpr int kMenuAlways = 40019;
     static constexpr int kMenuEvent = 40020;
     static constexpr int kMenuParking = 40021;
+    static constexpr int kMenuIncidentsOnly = 40022;
+    // The columns; the incident column is the last.
+    static constexpr int kColumnCount = 5;
+    static constexpr int kIncidentColumnIndex = 4;
 
     // What the pane keeps of a recording: values, never a pointer into the session's list, which a new
     // list destroys while the pane may still be showing the old one.
@@ -48,6 +60,7 @@ public:
         std::string dateText, timeText;
         int type = 0;
         std::string fileName;
+        std::string path;
         std::string unreadable;  // why the recording cannot be played; empty when it can
         DateTime startTime;      // on the camera's clock; the texts show it on the clock chosen
         bool operator==(const Row&) const = default;
@@ -66,8 +79,16 @@ public:
     // Shows the start times again on the clock now chosen (CurrentDisplayUnits), keeping rows and selection.
     void ShowTimesOnCurrentClock();
 
-    // Row of the table showing recording number n under filter f; -1 when it is not there.
+    // Row of the table showing recording number n under filter f (and the incidents switch); -1 when it is
+    // not there.
     int RowOfNumber(int number, Filter filter) const;
+    // The "with incidents" switch: only recordings found to have an incident are listed.
+    void SetIncidentsOnly(bool only);
+    bool IsIncidentsOnly() const { return m_incidentsOnly; }
+    // The incident column's text of a recording: its strongest incident in g, empty without one.
+    static QString IncidentText(const RecordingIncidents& found);
+    // Whether the background search has read every recording of the list.
+    bool AreIncidentsKnown() const { return !m_survey; }
 
     CSkinListCtrl* List() const { return m_list; }
     CMyBitmapButton* FilterButton(Filter filter) const;
@@ -86,10 +107,10 @@ public:
     int SortColumn() const { return m_sortColumn; }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
-    // The widths of the four columns that fill a table whose visible part is visibleWidth wide: each at
-    // least as wide as needed (the widest text it can hold), the rest shared out in the columns' shares;
-    // when even the needs do not fit, each gives up its part of the shortfall. They add up to visibleWidth.
-    static std::vector<int> ColumnWidths(int visibleWidth, const std::array<int, 4>& needed = {});
+    // The widths of the columns that fill a table whose visible part is visibleWidth wide: each at least as
+    // wide as needed (the widest text it can hold), the rest shared out in the columns' shares; when even
+    // the needs do not fit, each gives up its part of the shortfall. They add up to visibleWidth.
+    static std::vector<int> ColumnWidths(int visibleWidth, const std::array<int, kColumnCount>& needed = {});
     // The width the table shows (the rest is under the scroll bar) in a pane of that width.
     static int VisibleTableWidth(int paneWidth) { return paneWidth - 21; }
 
@@ -110,10 +131,20 @@ private:
     void ShowPlayed(int number);
     void Empty();
     const std::vector<Row>& RowsOf(Filter filter) const;
+    // The rows the table shows under a filter: those of its kind, only those with incidents when switched so.
+    std::vector<Row> ShownRows(Filter filter) const;
+    bool HasIncident(const Row& row) const;
+    void StartIncidentSurvey();
+    void StopIncidentSurvey();
+    void TakeIncidents();
+    // Fills the table again under the active filter and the switch, keeping the played row marked.
+    void RefillTable();
+    void ShowIncident(QTreeWidgetItem* item, const Row& row) const;
+    void SetIncidentHeader();
     std::vector<Row> ReadSessionRows() const;
     void LayoutColumns();
     // What the columns need to show their widest texts whole, in the table's and the header's fonts.
-    std::array<int, 4> NeededColumnWidths() const;
+    std::array<int, kColumnCount> NeededColumnWidths() const;
     void NoteUserInTable();
 
     PlaybackSession& m_session;
@@ -133,6 +164,10 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QElapsedTimer m_userInTable;  // since the user last scrolled or pressed in the table
+    bool m_incidentsOnly = false;
+    std::map<std::string, RecordingIncidents> m_incidents;  // by path, as the survey finds them
+    std::unique_ptr<IncidentSurvey> m_survey;                // while it runs
+    QTimer m_surveyPoll;
 
     SessionSubscription m_listening;  // last: removed first
 };
