@@ -238,7 +238,7 @@ const UsedString kUsedStrings[] = {
     {StringId::kIncidentUnreadTip, "The recording could not be read for incidents", nullptr},
     {StringId::kEvidenceSpeed, "Speed", "속도"},
     {StringId::kEvidenceNoFix, "No GPS fix", "GPS 수신 없음"},
-    {StringId::kReportSourceSha256, "SHA-256 of the file", "파일의 SHA-256"},
+    {StringId::kReportSourceSha256, "Recording's SHA-256", "녹화 파일의 SHA-256"},
 };
 
 }  // namespace
