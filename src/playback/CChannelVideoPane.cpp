@@ -92,6 +92,10 @@ void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
         return;
     }
     m_vlc->MediaPlayerSetXwindow(player, m_surfaceWindow);
+    // Keys and the mouse over the picture are the program's: the engine's window must not take them (it
+    // would, inside the window of ours it draws into, and they would never reach the program).
+    m_vlc->libvlc_video_set_key_input(player, 0);
+    m_vlc->libvlc_video_set_mouse_input(player, 0);
     libvlc_event_manager_t* manager = m_vlc->EventManager(player);
     for (const EngineEvent& event : events)
         m_vlc->EventAttach(manager, event.type, event.handler, this);
@@ -136,6 +140,13 @@ void CChannelVideoPane::ApplyBrightness(libvlc_media_player_t* player, float bri
         m_adjustOn = true;
         m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, brightness);
     }
+}
+
+void CChannelVideoPane::KeepPictureSize(int camera)
+{
+    const RecordingItem* recording = m_session.GetCurrentRecording();
+    const QSize size = recording ? QSize(recording->cameras[camera].width, recording->cameras[camera].height) : QSize();
+    OnUiThread(m_surface, [surface = m_surface, size] { surface->SetPictureSize(size); });
 }
 
 bool CChannelVideoPane::CurrentRecordingFileExists() const

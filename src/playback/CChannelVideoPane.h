@@ -62,6 +62,8 @@ protected:
     bool LoadCurrentRecording(const char* mediaOption);
     // Sets the brightness: the adjust filter on with it, or off at the normal brightness 1.0.
     void ApplyBrightness(libvlc_media_player_t* player, float brightness);
+    // Tells the surface the size of the current recording's pictures of the given camera (0 front, 1 rear).
+    void KeepPictureSize(int camera);
     // Whether the session's current recording exists as a file.
     bool CurrentRecordingFileExists() const;
     // What a still came to: the path it was meant for and whether it is there. A failure with ENODATA means

@@ -92,6 +92,7 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
     case VIDEO_PLAY:
         OnUiThread(this, [this] { ShowVideoSurface(); });
         PlayVideo();
+        m_seekedWhilePaused = false;
         break;
     case VIDEO_PAUSE:
         if (player && m_vlc->MediaPlayerIsPlaying(player.get()))
@@ -115,6 +116,7 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
         break;
     case VIDEO_MEDIA_LOAD:
         m_mediaLoading = true;
+        m_seekedWhilePaused = false;
         if (player)
             m_vlc->MediaPlayerSetPause(player.get());
         player.reset();  // the old player goes as soon as the new one replaces it
@@ -124,11 +126,14 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
         if (!player || !param)
             break;
         // A step forward while paused decodes the next picture on from the one shown: a seek would decode
-        // again from the key frame before it, and may land on the picture already shown.
-        if (param->frameStep == 1 && !m_vlc->MediaPlayerIsPlaying(player.get()))
+        // again from the key frame before it. Right after a paused seek, though, the engine's first step
+        // shows the sought picture once more: that step seeks to the next picture's moment instead.
+        if (param->frameStep == 1 && !m_vlc->MediaPlayerIsPlaying(player.get()) && !m_seekedWhilePaused) {
             m_vlc->MediaPlayerNextFrame(player.get());
-        else
+        } else {
             m_vlc->MediaPlayerSetPosition(player.get(), param->position);
+            m_seekedWhilePaused = !m_vlc->MediaPlayerIsPlaying(player.get());
+        }
         // The engine reports no position while paused, and while playing its next report may be a quarter
         // of a second away: the moment sought is announced at once, so that everything that follows the
         // position (times, speed, map, G-sensor, the report) shows the picture now on screen.
@@ -162,6 +167,9 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
         break;
     case VIDEO_FILE_NOT_FOUND:
         OnUiThread(this, [this] { ShowIdlePicture(); });
+        break;
+    case VIDEO_METADATA_CREATED:
+        KeepPictureSize(0);
         break;
     default:
         break;

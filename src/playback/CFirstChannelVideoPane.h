@@ -61,6 +61,8 @@ private:
     // The engine may report the end twice (a final position of 1.0 and the end event); the next
     // recording is chosen once per opening.
     std::atomic<bool> m_endHandled{false};
+    // Dispatch thread only: the last positioning was a seek while paused.
+    bool m_seekedWhilePaused = false;
 
     SessionSubscription m_listening;  // last: removed first
 };

@@ -2,7 +2,6 @@
 
 #include "infra/DiagnosticLog.h"
 
-#include <cmath>
 #include <thread>
 
 namespace {
@@ -102,8 +101,6 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
     switch (message) {
     case VIDEO_PLAY:
         LogUpdate("VIDEO_PLAY msg");
-        m_frontStepSeconds = 0.0;
-        m_rearSteps = 0;
         if (m_active) {
             WriteLog("VIDEO_PLAY msg Second Video Channel play true", kClass, "UPDATE", kLogType, kLogLevelNormal);
             PlayVideo();
@@ -135,9 +132,8 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
         break;
     case VIDEO_METADATA_CREATED:
         LogUpdate("VIDEO_METADATA_CREATED msg");
-        m_frontStepSeconds = 0.0;
-        m_rearSteps = 0;
         if (CurrentRecordingHasTwoChannels()) {
+            KeepPictureSize(1);
             m_vlc->MediaPlayerSetPause(player.get());
             WithHandlersShutOut([this] {
                 m_trackChosen = false;
@@ -149,15 +145,10 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
         break;
     case CHANGE_VIDEO_FRAME_POSITION:
         LogUpdate("CHANGE_VIDEO_FRAME_POSITION msg");
-        if (!param)
-            break;
-        if (param->frameStep == 1 && !m_vlc->MediaPlayerIsPlaying(player.get())) {
-            StepWithFront(player.get());
-        } else {
+        // A paused step too: the engine steps only the first video stream of a file on, which the rear
+        // player does not show, so the rear seeks to the front's new moment.
+        if (param)
             m_vlc->MediaPlayerSetPosition(player.get(), param->position);
-            m_frontStepSeconds = 0.0;
-            m_rearSteps = 0;
-        }
         break;
     case CHANGE_VIDEO_SPEED:
         LogUpdate("CHANGE_VIDEO_SPEED msg");
@@ -182,23 +173,6 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
     default:
         break;
     }
-}
-
-void CSecondChannelVideoPane::StepWithFront(libvlc_media_player_t* player)
-{
-    const RecordingItem* recording = m_session.GetCurrentRecording();
-    const double front = recording ? recording->frameSeconds[0] : 0.0;
-    const double rear = recording ? recording->frameSeconds[1] : 0.0;
-    if (front <= 0.0 || rear <= 0.0) {
-        m_vlc->MediaPlayerNextFrame(player);
-        return;
-    }
-    // The rear picture due is the one nearest the front's time: with both at 30 pictures a second one per
-    // step, with the rear at 10 one every third step.
-    m_frontStepSeconds += front;
-    const long due = std::lround(m_frontStepSeconds / rear);
-    for (; m_rearSteps < due; ++m_rearSteps)
-        m_vlc->MediaPlayerNextFrame(player);
 }
 
 void CSecondChannelVideoPane::CaptureVideoSnapshot(const std::string& path)

@@ -56,12 +56,7 @@ private:
     // Channel 2 has loaded the current recording and follows play/pause toggles.
     std::atomic<bool> m_active{false};
     float m_rate = 1.0f;  // the last rate received
-    // Dispatch thread only. Paused steps since the last seek or play: the front camera's time stepped and
-    // the rear pictures shown for it, so that a rear camera with another frame rate keeps in step.
-    double m_frontStepSeconds = 0.0;
-    long m_rearSteps = 0;
-    // Steps the rear player on to the front camera's time after one more front picture.
-    void StepWithFront(libvlc_media_player_t* player);
+
     std::mutex m_handlerCallLock;  // held by a handler around each of its engine calls
     std::atomic<int> m_handlersShutOut{0};
 

@@ -845,7 +845,7 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         LogUpdate("VIDEO_PREVIOUS NEW_VIDEO_PLAY VIDEO_NEXT Msg");
         m_duration = recording->duration;
         m_totalFrames = recording->totalFrames;
-        m_frameSeconds = recording->frameSeconds[0];
+        m_frameSeconds = recording->cameras[0].frameSeconds;
         OnUiThread(this, [this] {
             m_lastPositionValue = -1;
             m_positionSlider->SetMarks({});
@@ -864,7 +864,7 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         if (recording) {
             m_duration = recording->duration;
             m_totalFrames = recording->totalFrames;
-            m_frameSeconds = recording->frameSeconds[0];
+            m_frameSeconds = recording->cameras[0].frameSeconds;
             total = TimeText(recording->duration);
             channels = recording->channelCount;
         }

@@ -45,8 +45,7 @@ std::uint32_t CVideoSurface::EngineWindow()
         m_engineWindow = xcb_generate_id(connection);
         const uint32_t black = 0;
         // Input goes through to the surface: the window selects no events of its own.
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_engineWindow, surfaceWindow, 0, 0,
-                          uint16_t(kHiddenSize.width()), uint16_t(kHiddenSize.height()), 0,
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_engineWindow, surfaceWindow, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
         xcb_map_window(connection, m_engineWindow);
         FitEngineWindow(isVisible());
@@ -62,7 +61,8 @@ void CVideoSurface::FitEngineWindow(bool shown)
     const auto surfaceWindow = static_cast<xcb_window_t>(winId());
     ClearToBlack(connection, surfaceWindow);
     if (m_engineWindow) {
-        const QSize size = shown ? this->size().expandedTo(QSize(1, 1)) : kHiddenSize;
+        const QSize size = (shown || m_pictureSize.isEmpty() ? this->size() : m_pictureSize).expandedTo(QSize(1, 1));
+        m_engineWindowSize = size;
         const uint32_t geometry[] = {0, 0, uint32_t(size.width()), uint32_t(size.height())};
         xcb_configure_window(connection, m_engineWindow,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
@@ -71,6 +71,17 @@ void CVideoSurface::FitEngineWindow(bool shown)
         ClearToBlack(connection, m_engineWindow);
     }
     xcb_flush(connection);
+}
+
+void CVideoSurface::SetPictureSize(QSize size)
+{
+    // Larger than any camera's: a damaged header is not worth a huge window.
+    if (size.width() > 4096 || size.height() > 4096)
+        size = QSize();
+    if (size == m_pictureSize)
+        return;
+    m_pictureSize = size;
+    FitEngineWindow(isVisible());
 }
 
 void CVideoSurface::resizeEvent(QResizeEvent*)

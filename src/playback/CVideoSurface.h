@@ -9,19 +9,24 @@
 // no paint engine and painting "on screen", Qt leaves its pixels to the engine and raises no GL context next
 // to other GL users of the same window.
 //
-// The engine is handed a window of ours inside that native window (EngineWindow), which Qt does not know:
-// the engine scales every picture to that window's size, so while the surface is hidden (the other channel
-// alone, or the idle picture) the window shrinks to a token size and a hidden channel, kept in step, costs
-// next to nothing to draw. Shown again, it covers the surface.
+// The engine is handed a window of ours inside that native window (EngineWindow), which Qt does not know.
+// The engine scales every picture to that window's size, and keeps doing so while the surface is hidden (the
+// other channel alone, or the idle picture), where nobody sees it. Hidden, the window therefore takes the
+// picture's own size when it is known: the engine then only converts the colours of each picture, which
+// costs next to nothing beside decoding it (a token size would cost more than the pane's: the scaler's work
+// grows with the shrink). Shown again, it covers the surface.
 class CVideoSurface final : public QWidget {
 public:
-    static constexpr QSize kHiddenSize{16, 9};
-
     explicit CVideoSurface(QWidget* parent);
     QPaintEngine* paintEngine() const override { return nullptr; }
 
     // The X11 window for the engine, made on the first call; call on the user-interface thread.
     std::uint32_t EngineWindow();
+    // The size of the pictures the engine draws here; an empty size when not known (the window then keeps
+    // the surface's size while hidden).
+    void SetPictureSize(QSize size);
+    // The engine window's size now, for checks.
+    QSize EngineWindowSize() const { return m_engineWindowSize; }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
@@ -33,4 +38,6 @@ private:
     void FitEngineWindow(bool shown);
 
     std::uint32_t m_engineWindow = 0;
+    QSize m_pictureSize;
+    QSize m_engineWindowSize;
 };

@@ -58,7 +58,9 @@
     X(libvlc_media_add_option)               \
     X(libvlc_media_player_get_state)         \
     X(libvlc_log_set)                        \
-    X(libvlc_media_player_next_frame)
+    X(libvlc_media_player_next_frame)        \
+    X(libvlc_video_set_key_input)            \
+    X(libvlc_video_set_mouse_input)
 
 // Raised when the engine cannot be loaded; what() is the text start-up shows the user before it exits.
 class VlcLoadError : public std::runtime_error {

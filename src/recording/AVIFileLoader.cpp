@@ -99,9 +99,11 @@ bool AVIFileLoader::GetMetadataFromAVIFile(RecordingItem& item)
     for (const AviStream& stream : m_parser.Header().streams) {
         if (!stream.IsVideo() || camera >= 2)
             continue;
+        RecordingItem::Camera& shown = item.cameras[camera++];
         if (stream.rate > 0 && stream.scale > 0)
-            item.frameSeconds[camera] = double(stream.scale) / double(stream.rate);
-        ++camera;
+            shown.frameSeconds = double(stream.scale) / double(stream.rate);
+        shown.width = stream.frameRight;
+        shown.height = stream.frameBottom;
     }
     return true;
 }

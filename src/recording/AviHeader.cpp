@@ -52,6 +52,9 @@ AviStream ReadAviStream(const ByteReader& read, int number, int64_t headerPos)
     stream.scale = Field(read, headerPos + AviStream::kScaleOffset);
     stream.rate = Field(read, headerPos + AviStream::kRateOffset);
     stream.length = Field(read, headerPos + AviStream::kLengthOffset);
+    const uint32_t rightBottom = Field(read, headerPos + AviStream::kFrameRectOffset + 4);
+    stream.frameRight = static_cast<uint16_t>(rightBottom & 0xFFFF);
+    stream.frameBottom = static_cast<uint16_t>(rightBottom >> 16);
     return stream;
 }
 

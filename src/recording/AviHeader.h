@@ -25,6 +25,7 @@ struct AviStream {
     static constexpr int64_t kRateOffset = 24;
     static constexpr int64_t kLengthOffset = 32;
     static constexpr int64_t kSuggestedBufferOffset = 36;
+    static constexpr int64_t kFrameRectOffset = 48;  // rcFrame: left, top, right, bottom, 16 bits each
     static constexpr int64_t kMinimumSize = 56;
 
     int number = 0;  // position among the header list's stream lists
@@ -34,6 +35,8 @@ struct AviStream {
     uint32_t scale = 0;      // dwScale
     uint32_t rate = 0;       // dwRate: rate / scale units per second
     uint32_t length = 0;     // dwLength: frames, audio blocks or text records
+    uint16_t frameRight = 0;   // rcFrame's right and bottom: a video stream's picture size, 0 when not given
+    uint16_t frameBottom = 0;
 
     bool IsVideo() const { return kind == StreamKind::Video; }
 };

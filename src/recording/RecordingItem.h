@@ -49,9 +49,13 @@ struct RecordingItem {
     int32_t duration = 0;      // whole seconds, set with the metadata
     int64_t duration64 = 0;
     int32_t totalFrames = 0;
-    // Seconds from one picture to the next of each camera (front, rear), from the stream headers; 0 when
-    // the recording has no such camera or its header gives no rate.
-    double frameSeconds[2] = {0.0, 0.0};
+    // Each camera's pictures (front, rear) as the stream headers give them; zeros when the recording has no
+    // such camera or its header does not say.
+    struct Camera {
+        double frameSeconds = 0.0;  // from one picture to the next
+        int width = 0, height = 0;
+    };
+    Camera cameras[2];
     bool metadataLoaded = false;
     bool metadataReady = false;
     std::vector<GSensorSample> gSensorSamples;

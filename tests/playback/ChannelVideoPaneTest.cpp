@@ -1,6 +1,7 @@
 // The two channel panes playing generated recordings through the real engine, in a real X window.
 #include "playback/CFirstChannelVideoPane.h"
 #include "playback/CSecondChannelVideoPane.h"
+#include "playback/CVideoSurface.h"
 #include "PlaybackTestSupport.h"
 
 #include "infra/SafeFile.h"
@@ -20,6 +21,9 @@
 #include <QUrl>
 #include <QTest>
 #include <QThread>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -409,6 +413,117 @@ TEST_F(ChannelPanes, APausedSeekIsAnnouncedAsThePositionOfThePictureItShows)
         EXPECT_NEAR(MostAlike(picture, frames), frame, 1) << "the picture shows the moment announced";
     }
     EXPECT_FALSE(IsPlaying(first)) << "still paused";
+}
+
+// The frames of one stream of a recording as ffmpeg decodes them, small and grey for comparing.
+std::vector<QImage> DecodedFrames(const std::string& recording, int stream, const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", recording, "-map", "0:" + std::to_string(stream),
+                          (folder / "%03d.png").string()})
+                  .exitCode,
+              0);
+    std::vector<QImage> frames;
+    for (int n = 1;; ++n) {
+        const QImage frame(QString::fromStdString((folder / QString::asprintf("%03d.png", n).toStdString()).string()));
+        if (frame.isNull())
+            break;
+        frames.push_back(frame.convertToFormat(QImage::Format_Grayscale8).scaled(160, 88));
+    }
+    return frames;
+}
+
+// A paused step forward shows exactly the next front picture, also the first one after a paused seek (a
+// seek of a fraction of a frame would show the same picture again).
+TEST_F(ChannelPanes, EveryPausedStepForwardShowsTheNextPicture)
+{
+    const std::string recording = Recording("REC_20120820_153012_F.avi", 2, 4);
+    const std::vector<QImage> front = DecodedFrames(recording, 0, dir.path() / "front");
+    ASSERT_EQ(front.size(), 121u);
+
+    Open({recording});
+    ASSERT_TRUE(WaitForRearPicture());
+    Post(VIDEO_PAUSE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !IsPlaying(first) && !IsPlaying(second); }, kWaitMs));
+    // From a picture in the middle of a second, as a user pauses.
+    Post(CHANGE_VIDEO_FRAME_POSITION, [&](MessageParam& p) { p.position = 40.5f / 121.0f; });
+    QTest::qWait(1000);
+    int still = 0;
+    // A still taken the moment a picture changes may find none for an instant: asked again.
+    const auto stillOf = [&](const std::function<void(const std::string&)>& capture, const char* tag,
+                             const std::vector<QImage>& frames) {
+        const std::string path = dir / ("still" + std::to_string(++still) + ".png");
+        QImage picture;
+        QTest::qWaitFor([&] {
+            capture(path);
+            picture = QImage(QString::fromStdString(InsertBeforeExtension(path, tag)));
+            return !picture.isNull();
+        }, 2000);
+        EXPECT_FALSE(picture.isNull());
+        return picture.isNull() ? -1 : MostAlike(picture, frames);
+    };
+    const auto frontPicture = [&] {
+        return stillOf([&](const std::string& path) { first->CaptureVideoSnapshot(path, ""); }, "(Track1)", front);
+    };
+
+    // The seek shows the picture at 40.5 frames' time, the step after it the next one; a still right after a
+    // paused seek may not be had, so the first step's picture is the reference.
+    int frontStart = -1;
+    for (int step = 1; step <= 9; ++step) {
+        SCOPED_TRACE(step);
+        const std::size_t mark = log.Size();
+        const float position = (40.5f + step) / 121.0f;
+        Post(CHANGE_VIDEO_FRAME_POSITION, [&](MessageParam& p) {
+            p.position = position;
+            p.frameStep = 1;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Since(mark, VIDEO_FRAME_POSITION_CHANGED).empty(); }, kWaitMs));
+        EXPECT_FLOAT_EQ(log.Since(mark, VIDEO_FRAME_POSITION_CHANGED)[0].param.position, position)
+            << "the step is announced as the moment it shows";
+        QTest::qWait(300);
+        if (step == 1) {
+            frontStart = frontPicture() - 1;
+            EXPECT_NEAR(frontStart + 1, 42, 1) << "the first step after a seek moves on too";
+        } else {
+            EXPECT_EQ(frontPicture(), frontStart + step) << "exactly one front picture further";
+        }
+    }
+    EXPECT_FALSE(IsPlaying(first)) << "still paused";
+    EXPECT_FALSE(IsPlaying(second));
+}
+
+// The engine scales each picture to the window it draws into, seen or not. A hidden channel (the other one
+// alone) is kept in step, so its window takes the pictures' own size, where the engine only converts colours;
+// shown again it covers the pane.
+TEST_F(ChannelPanes, AHiddenChannelsEngineWindowTakesThePicturesOwnSizeAndCoversThePaneWhenShown)
+{
+    Open({MakeRecording(dir.path(), {"--seconds", "4", "--channels", "2", "--rear-size", "480x360"},
+                        "REC_20120820_153012_F.avi")});
+    ASSERT_TRUE(WaitForRearPicture());
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    const auto windowSize = [&](CChannelVideoPane* pane) {
+        auto* surface = static_cast<CVideoSurface*>(pane->VideoSurface());
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(x11->connection(), xcb_get_geometry(x11->connection(), surface->EngineWindow()), nullptr);
+        const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
+        free(reply);
+        return size;
+    };
+    const struct {
+        CChannelVideoPane* pane;
+        QSize picture;
+    } channels[] = {{first, {640, 352}}, {second, {480, 360}}};
+    for (const auto& channel : channels) {
+        SCOPED_TRACE(channel.picture.width());
+        EXPECT_EQ(windowSize(channel.pane), channel.pane->VideoSurface()->size());
+        channel.pane->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windowSize(channel.pane), channel.picture);
+        channel.pane->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windowSize(channel.pane), channel.pane->VideoSurface()->size());
+    }
 }
 
 TEST_F(ChannelPanes, AMissingFileStopsBothChannelsAndShowsTheIdlePicture)

@@ -379,13 +379,15 @@ TEST_F(PlayerPane, PlayingRecordingsDriveTheControlsAndTheListEndsStop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.Count(CHANGE_VIDEO_FRAME_POSITION) >= 1; }, kWaitMs));
     QTest::qWait(300);
     mark = log.Size();
-    from = pane->PositionSlider()->value();
+    const double shown = m_session.position;
     pane->OnBnClickedForwardBtn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Since(mark, CHANGE_VIDEO_FRAME_POSITION).empty(); }, kWaitMs));
     seeks = log.Since(mark, CHANGE_VIDEO_FRAME_POSITION);
     const RecordingItem* item = m_session.GetCurrentRecording();
-    ASSERT_GT(item->totalFrames, 0);
-    EXPECT_NEAR(seeks[0].param.position, (from + 10000 / item->totalFrames) / 10000.0, 1e-6);
+    ASSERT_GT(item->cameras[0].frameSeconds, 0.0);
+    // One front picture on from the moment shown.
+    EXPECT_NEAR(seeks[0].param.position, shown + item->cameras[0].frameSeconds / item->duration, 1e-6);
+    EXPECT_EQ(seeks[0].param.frameStep, 1);
     pane->OnBnClickedPlayBtn();
     ASSERT_TRUE(WaitFor(VIDEO_PLAYING, 2));
     EXPECT_TRUE(C(Pane::kRewindButtonId)->isEnabled());
@@ -506,8 +508,10 @@ TEST_F(PlayerPane, PausedSeeksAndStepsMoveTheTimeAndTheSpeedToTheMomentShown)
         QCoreApplication::processEvents();
         return log.Since(mark, VIDEO_FRAME_POSITION_CHANGED).back().param.position;
     };
-    const auto expectShows = [&](float position, int sliderValue) {
-        EXPECT_NEAR(position, sliderValue / 10000.0, 1e-6);
+    // A seek goes to the slider's value; a step to a picture's moment, which the slider shows as best it can.
+    const auto expectShows = [&](float position, int sliderValue, bool seek = true) {
+        if (seek)
+            EXPECT_NEAR(position, sliderValue / 10000.0, 1e-6);
         EXPECT_EQ(slider->value(), sliderValue);
         EXPECT_EQ(Text(*pane, Pane::kElapsedLabelId), Pane::TimeText(static_cast<int>(item.duration * position)));
         EXPECT_EQ(pane->SpeedPanelPicture(), Pane::SpeedPanelImage(Pane::SpeedTextAt(item, position)));
@@ -553,13 +557,15 @@ TEST_F(PlayerPane, PausedSeeksAndStepsMoveTheTimeAndTheSpeedToTheMomentShown)
     for (const bool forward : {true, true, false}) {
         SCOPED_TRACE(forward ? "a frame on" : "a frame back");
         const std::size_t mark = log.Size();
-        const int from = slider->value();
+        // One front picture from the moment shown, which the players step to (Right decodes on).
+        const double from = m_session.position;
         forward ? pane->OnBnClickedForwardBtn() : pane->OnBnClickedRewindBtn();
         const auto position = announced(mark);
         ASSERT_TRUE(position);
-        const int step = 10000 / item.totalFrames;
-        EXPECT_NEAR(*position, (from + (forward ? step : -step)) / 10000.0, 1e-6);
-        expectShows(*position, Pane::SliderValue(*position));
+        const double frame = item.cameras[0].frameSeconds / item.duration;
+        EXPECT_NEAR(*position, from + (forward ? frame : -frame), 1e-6);
+        EXPECT_EQ(log.Since(mark, CHANGE_VIDEO_FRAME_POSITION).at(0).param.frameStep, forward ? 1 : -1);
+        expectShows(*position, Pane::SliderValue(*position), false);
     }
     EXPECT_EQ(log.Count(VIDEO_PLAYING), 1) << "still paused";
 }

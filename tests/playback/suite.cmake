@@ -20,3 +20,4 @@ target_compile_definitions(${target} PRIVATE VLC_STANDIN_DIR="${CMAKE_CURRENT_BI
 target_compile_definitions(${target} PRIVATE TESSARO_PANES_SCREENSHOT="${PROJECT_BINARY_DIR}/panes-screenshot.png")
 target_compile_definitions(${target} PRIVATE
   TESSARO_PLAYERPANE_SCREENSHOT="${PROJECT_BINARY_DIR}/playerpane-screenshot.png")
+target_link_libraries(${target} PRIVATE xcb)
