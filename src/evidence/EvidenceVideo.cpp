@@ -126,7 +126,8 @@ Result OpenDecoder(AVFormatContext* input, int stream, CodecPtr& decoder)
     decoder.reset(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), parameters);
     decoder->pkt_timebase = input->streams[stream]->time_base;
-    decoder->thread_count = 1;  // the encoder's threads have the cores
+    // Pictures decode on threads of their own, beside the composing and the encoder's threads.
+    decoder->thread_count = parameters->codec_type == AVMEDIA_TYPE_VIDEO ? 2 : 1;
     if (const int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
         return Result::Failure("cannot open the decoder of stream " + std::to_string(stream) + ": " + AvError(error));
     return Result::Success();

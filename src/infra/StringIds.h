@@ -219,6 +219,8 @@ inline constexpr int kTripTopSpeed = 1902;
 inline constexpr int kReadingTrips = 1903;
 inline constexpr int kTripNoGps = 1904;
 inline constexpr int kTripTip = 1905;
+// The report's row with the recording's SHA-256, which an export's manifest also records.
+inline constexpr int kReportSourceSha256 = 2002;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -256,7 +258,7 @@ inline constexpr std::array kUsedStringIds = {
     kMapWindowTitle, kMapInItsOwnWindow,
     kIncidentImpact, kIncidentHardBraking, kIncidentTip, kIncidentsOnlyTip,
     kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
-    kEvidenceSpeed, kEvidenceNoFix,
+    kEvidenceSpeed, kEvidenceNoFix, kReportSourceSha256,
     kGroupIntoTrips, kTripCounts, kTripTopSpeed, kReadingTrips, kTripNoGps, kTripTip,
 };
 }  // namespace StringId

@@ -1,5 +1,7 @@
 #include "output/CPrintControl.h"
 
+#include "recording/ExportManifest.h"
+
 #include "infra/DateTime.h"
 #include "infra/SafeFile.h"
 #include "infra/StringIds.h"
@@ -491,7 +493,12 @@ Result PrintStaged(CPrintControl& control, QPrinter& printer)
         const bool full = ::fstatvfs(staged.Handle().Get(), &space) == 0 && space.f_bavail == 0;
         return Result::Failure("the report came out incomplete", full ? ENOSPC : EIO);
     }
-    return staged.Commit(staged.Handle().Size(), StagedFile::Existing::Replace);
+    if (Result committed = staged.Commit(staged.Handle().Size(), StagedFile::Existing::Replace); !committed)
+        return committed;
+    std::vector<ManifestSource> sources;
+    if (!control.Report().m_sourcePath.empty())
+        sources.push_back({control.Report().m_sourcePath});
+    return WriteExportManifest(target.toStdString(), "report", sources);
 }
 
 // Tells a failed job: a PDF with its path and why, a printer's job in one sentence.

@@ -3,6 +3,7 @@
 #include "analysis/Incidents.h"
 #include "infra/DisplayUnits.h"
 #include "infra/DateTime.h"
+#include "infra/Sha256.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "output/SnapshotNames.h"
@@ -135,6 +136,14 @@ QString ReportSpeedText(double kilometresPerHour)
     return QString::fromStdString(SpeedWithUnit(kilometresPerHour, CurrentDisplayUnits().speed));
 }
 
+// The recording's SHA-256, so that the printed page names exactly the file it describes (as the manifest of
+// an export does).
+static QString FileDigestText(const std::string& path)
+{
+    std::string digest;
+    return Sha256OfFile(path, digest) ? QString::fromStdString(digest) : NotAvailable();
+}
+
 void FillReportTexts(ReportData& report, const RecordingItem* recording, double position)
 {
     const double t = recording ? position * recording->duration : 0.0;
@@ -148,6 +157,7 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
     const QString fileName = recording ? QString::fromStdString(recording->fileName) : NotAvailable();
 
     report.m_channelCount = recording ? recording->channelCount : 0;
+    report.m_sourcePath = recording ? recording->path : std::string();
     report.m_documentTitle = QString::fromStdString(
         FormatString(StringId::kReportDocumentTitle, {fileName.toStdString(), moment.toStdString()}));
     const QString cameras =
@@ -157,6 +167,7 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
             : LoadText(StringId::kReportOneCamera).arg(SizeText(report.m_track1Image));
     report.m_recordingRows = {
         {LoadText(StringId::kReportFile), fileName},
+        {LoadText(StringId::kReportSourceSha256), recording ? FileDigestText(recording->path) : NotAvailable()},
         {LoadText(StringId::kReportKind),
          recording ? QString::fromStdString(GetRecordingTypeLabel(recording->type)) : NotAvailable()},
         {LoadText(StringId::kReportStart), ReportCameraTimeText(start)},

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 // One line of a report's table: a label and its value, in the interface's language.
@@ -25,6 +26,7 @@ struct ReportData {
     QImage m_track2Image;  // channel 2; null for a one-channel recording
     QImage m_mapImage;     // the map pane's browser area as the user sees it; null when it shows no map
     int m_channelCount = 0;  // 0 without a recording
+    std::string m_sourcePath;  // the recording's file, for the manifest beside a PDF; empty without one
 
     QString m_documentTitle;                 // the PDF's title: which file, which moment
     std::vector<ReportRow> m_recordingRows;  // file, kind, start, length, the moment, the cameras

@@ -1,5 +1,7 @@
 #include "playback/CChannelVideoPane.h"
 
+#include "recording/ExportManifest.h"
+
 #include "infra/DiagnosticLog.h"
 #include "infra/ThreadPriority.h"
 #include "playback/CVideoSurface.h"
@@ -166,8 +168,13 @@ CChannelVideoPane::Snapshot CChannelVideoPane::TakeSnapshot(libvlc_media_player_
     const auto deadline = std::chrono::steady_clock::now() + kFirstPictureWait;
     for (;;) {
         std::error_code error;
-        if (m_vlc->SnapShot(player, target.c_str()) == 0 && std::filesystem::file_size(target, error) > 0 && !error)
-            return {target, Result::Success()};
+        if (m_vlc->SnapShot(player, target.c_str()) == 0 && std::filesystem::file_size(target, error) > 0 && !error) {
+            const RecordingItem* recording = m_session.GetCurrentRecording();
+            std::vector<ManifestSource> sources;
+            if (recording)
+                sources.push_back({recording->path});
+            return {target, WriteExportManifest(target, "still", sources)};
+        }
         // The engine does not say why it wrote nothing: a folder it cannot write to is one reason, and no
         // use waiting for.
         const std::filesystem::path folder = std::filesystem::path(target).parent_path();

@@ -30,6 +30,52 @@ std::string Absolute(const std::string& path)
     return error ? path : absolute.lexically_normal().string();
 }
 
+bool IsUtf8(const std::string& text)
+{
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
+// A path as JSON text where it is UTF-8; a name in another encoding (a card written elsewhere) is also kept
+// byte for byte as hex digits beside its readable form, so that the check finds the very file.
+void PutPath(nlohmann::ordered_json& object, const std::string& key, const std::string& path)
+{
+    object[key] = path;
+    if (IsUtf8(path))
+        return;
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : path)
+        hex += {digits[byte >> 4], digits[byte & 15]};
+    object[key + "Hex"] = hex;
+}
+
+std::string GetPath(const nlohmann::json& object, const std::string& key)
+{
+    if (!object.is_object())
+        return {};
+    if (const auto hex = object.find(key + "Hex"); hex != object.end() && hex->is_string()) {
+        const std::string digits = hex->get<std::string>();
+        const auto nibble = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        };
+        std::string path;
+        for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+            const int high = nibble(digits[i]), low = nibble(digits[i + 1]);
+            if (high < 0 || low < 0)
+                return {};  // not what this program writes
+            path += static_cast<char>(high * 16 + low);
+        }
+        return path;
+    }
+    const auto text = object.find(key);
+    return text != object.end() && text->is_string() ? text->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 std::string ManifestPathFor(const std::string& outputPath)
@@ -53,7 +99,7 @@ Result WriteExportManifest(const std::string& outputPath, const std::string& kin
         if (Result hashed = Sha256OfFile(source.path, digest); !hashed)
             return hashed;
         nlohmann::ordered_json entry;
-        entry["path"] = Absolute(source.path);
+        PutPath(entry, "path", Absolute(source.path));
         entry["sha256"] = digest;
         if (source.start >= 0 && source.end >= 0)
             entry["range"] = {{"startSeconds", source.start}, {"endSeconds", source.end}};
@@ -64,8 +110,12 @@ Result WriteExportManifest(const std::string& outputPath, const std::string& kin
     if (Result hashed = Sha256OfFile(outputPath, digest); !hashed)
         return hashed;
     // The output by its name: it lies beside the manifest, wherever the two are moved together.
-    manifest["output"] = {{"file", fs::path(outputPath).filename().string()}, {"sha256", digest}};
-    return ReplaceFileContents(ManifestPathFor(outputPath), manifest.dump(2) + "\n");
+    nlohmann::ordered_json output;
+    PutPath(output, "file", fs::path(outputPath).filename().string());
+    output["sha256"] = digest;
+    manifest["output"] = output;
+    return ReplaceFileContents(ManifestPathFor(outputPath),
+                               manifest.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 ManifestCheck VerifyExportManifest(const std::string& manifestPath)
@@ -83,7 +133,7 @@ ManifestCheck VerifyExportManifest(const std::string& manifestPath)
             return {};
         return object[key].get<std::string>();
     };
-    if (!manifest.is_object() || !manifest.contains("output") || text(manifest["output"], "file").empty() ||
+    if (!manifest.is_object() || !manifest.contains("output") || GetPath(manifest["output"], "file").empty() ||
         !manifest.contains("sources") || !manifest["sources"].is_array()) {
         check.read = Result::Failure(manifestPath + " is not an export manifest");
         return check;
@@ -98,9 +148,9 @@ ManifestCheck VerifyExportManifest(const std::string& manifestPath)
                                         (expected.empty() ? "none" : expected));
     };
     // A file name only, so that a manifest cannot point the check anywhere but beside itself.
-    const std::string outputName = fs::path(text(manifest["output"], "file")).filename().string();
+    const std::string outputName = fs::path(GetPath(manifest["output"], "file")).filename().string();
     compare("output", (fs::path(manifestPath).parent_path() / outputName).string(), text(manifest["output"], "sha256"));
     for (const nlohmann::json& source : manifest["sources"])
-        compare("source", text(source, "path"), text(source, "sha256"));
+        compare("source", GetPath(source, "path"), text(source, "sha256"));
     return check;
 }

@@ -78,6 +78,22 @@ TEST(Manifest, EveryExportHasOneThatVerifiesUntilAFileChanges)
     EXPECT_NE(verified.out.find("source " + recording + " has changed"), std::string::npos) << verified.out;
 }
 
+// A card written elsewhere may name its files in another encoding than UTF-8: the manifest still names
+// them byte for byte, and the check finds them.
+TEST(Manifest, NamesThatAreNotUtf8)
+{
+    TempDir dir;
+    const std::string recording = MakeRecording(dir.path(), {"--seconds", "2"}, "REC_20120820_153012_F\xbf\xb5.avi");
+    const std::string track = dir / "\xc7\xd1\xb1\xdb.gpx";  // Korean in code page 949
+    ASSERT_EQ(RunCli({"export", recording, "--gpx", track}).exitCode, 0);
+    const nlohmann::json manifest = nlohmann::json::parse(ReadFileBytes(track + ".manifest.json"));
+    EXPECT_EQ(manifest["output"]["fileHex"], "c7d1b1db2e677078");
+    const ProgramRun verified = RunCli({"verify", track + ".manifest.json"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+    WriteFileBytes(recording, "changed");
+    EXPECT_EQ(RunCli({"verify", track + ".manifest.json"}).exitCode, 1);
+}
+
 TEST(Manifest, VerifyRefusesWhatIsNotAManifest)
 {
     TempDir dir;
@@ -87,6 +103,7 @@ TEST(Manifest, VerifyRefusesWhatIsNotAManifest)
         {"garbage.json", "not json {"},
         {"other.json", R"({"name": "something else"})"},
         {"escape.json", R"({"output": {"file": "../../etc/passwd", "sha256": "00"}, "sources": []})"},
+        {"badhex.json", R"({"output": {"file": "x", "fileHex": "zz", "sha256": "00"}, "sources": []})"},
     };
     for (const auto& [name, text] : cases) {
         WriteFileBytes(dir / name, text);

@@ -244,6 +244,7 @@ const UsedString kUsedStrings[] = {
     {StringId::kReadingTrips, "Reading the recordings for trips…", "주행을 찾으려고 녹화를 읽는 중…"},
     {StringId::kTripNoGps, "no GPS", "GPS 없음"},
     {StringId::kTripTip, "Trip %1: %2 to %3", "주행 %1: %2 ~ %3"},
+    {StringId::kReportSourceSha256, "Recording's SHA-256", "녹화 파일의 SHA-256"},
 };
 
 }  // namespace

@@ -150,8 +150,8 @@ TEST(CrashSafety, KilledDuringAClipExportNoHalfClipKeepsItsName)
     EXPECT_TRUE(StampOf(source) == sourceStamp) << "the recording itself is never touched";
     for (const auto& entry : fs::directory_iterator(clips)) {
         const fs::path file = entry.path();
-        if (file.extension() == ".part")
-            continue;  // a temporary file: hidden, never taken for a clip
+        if (file.extension() == ".part" || file.extension() == ".json")
+            continue;  // a temporary file: hidden, never taken for a clip; or a whole clip's manifest
         EXPECT_EQ(DecodeErrors(file), "") << file << " is under a real name, so it must be whole";
         EXPECT_TRUE(HasIndex(ReadFileBytes(file))) << file;
     }

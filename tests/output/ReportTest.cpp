@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -165,6 +166,9 @@ TEST(ReportTexts, RecordingMomentPositionAndGSensorOrNotAvailable)
 
     const QString file = QString::fromStdString(item.fileName);
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportFile), file);
+    // The recording's SHA-256, as sha256sum gives it.
+    EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportSourceSha256),
+              QString::fromStdString(RunProgram({"sha256sum", item.path}).out.substr(0, 64)));
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportKind), QString::fromStdString(GetRecordingTypeLabel(item.type)));
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportStart), "2012-08-20 15:30:12");
     EXPECT_EQ(Value(report.m_recordingRows, StringId::kReportLength), "00:00:10");
@@ -250,6 +254,7 @@ TEST(ReportTexts, RecordingMomentPositionAndGSensorOrNotAvailable)
     EXPECT_EQ(Value(nothing.m_gSensorRows, StringId::kReportAtTheMoment), "N/A");
     EXPECT_EQ(Value(nothing.m_gSensorRows, StringId::kReportPeak), "N/A");
     EXPECT_EQ(Value(nothing.m_recordingRows, StringId::kReportFile), "N/A");
+    EXPECT_EQ(Value(nothing.m_recordingRows, StringId::kReportSourceSha256), "N/A");
     EXPECT_EQ(nothing.m_channelCount, 0);
 }
 
@@ -360,8 +365,13 @@ TEST(ReportPrintDirect, WithoutAPrinterTheReportBecomesAPdfOrAFailureIsTold)
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(documents))
         written.push_back(entry.path().filename().string());
-    ASSERT_EQ(written.size(), 1u);
+    // The PDF and its manifest (a report without a recording names no source).
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(written.size(), 2u);
     EXPECT_TRUE(written[0].starts_with("TessaroReport-") && written[0].ends_with(".pdf")) << written[0];
+    EXPECT_EQ(written[1], written[0] + ".manifest.json");
+    const std::string manifest = documents + "/" + written[1];
+    EXPECT_EQ(RunProgram({TESSARO_CLI, "verify", manifest}).exitCode, 0);
 
     // A cancelled dialog: nothing.
     AnswerPrintDialog(false, &seen);
@@ -446,10 +456,13 @@ TEST(ReportPreview, ItsPrintButtonWritesThePdfOrTellsTheFailure)
             written.push_back(entry.path().filename().string());
         if (c.written) {
             EXPECT_TRUE(boxes.texts.empty());
-            ASSERT_EQ(written.size(), 1u);
+            std::sort(written.begin(), written.end());
+            ASSERT_EQ(written.size(), 2u);
             EXPECT_TRUE(written[0].starts_with("TessaroReport-") && written[0].ends_with(".pdf")) << written[0];
+            EXPECT_EQ(written[1], written[0] + ".manifest.json");
             EXPECT_GT(std::filesystem::file_size(documents / written[0]), 1000u);
             std::filesystem::remove(documents / written[0]);
+            std::filesystem::remove(documents / written[1]);
         } else {
             ASSERT_EQ(boxes.texts.size(), 1u);
             const std::string told = boxes.texts[0].toStdString();

@@ -405,6 +405,8 @@ TEST_F(CommandsWithPanes, AStillRightAfterLoadingIsSavedAndAFailedOneSaysWhy)
         const std::string still = dir / "CAM_CAPTURE/REC_0001-2026-12-10-22h40m01s5.png";
         EXPECT_EQ(boxes.boxes[0].text.toStdString(), FormatString(StringId::kStillSavedAskShowFolder, {still}));
         EXPECT_EQ(QImage(QString::fromStdString(still)).size(), QSize(640, 352));
+        // Its manifest names the still and the recording it was taken from, and both check out.
+        EXPECT_EQ(RunProgram({TESSARO_CLI, "verify", still + ".manifest.json"}).exitCode, 0);
 
         // The save folder is a file: the capture folder cannot be made, the still not written.
         boxes.boxes.clear();
@@ -416,7 +418,8 @@ TEST_F(CommandsWithPanes, AStillRightAfterLoadingIsSavedAndAFailedOneSaysWhy)
                   LoadString(StringId::kStillNotSaved) + "\n" + notAFolder + "/CAM_CAPTURE/REC_0001-2026-12-10-22h40m01s5.png\n" +
                       LoadString(StringId::kReasonNotAFolder));
         EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
-        EXPECT_EQ(FolderEntries(dir / "CAM_CAPTURE"), std::vector<std::string>{"REC_0001-2026-12-10-22h40m01s5.png"});
+        EXPECT_EQ(FolderEntries(dir / "CAM_CAPTURE"), (std::vector<std::string>{"REC_0001-2026-12-10-22h40m01s5.png",
+                                                                                "REC_0001-2026-12-10-22h40m01s5.png.manifest.json"}));
         delete first;
     }
     session.Shutdown();
