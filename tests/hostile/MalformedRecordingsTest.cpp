@@ -6,6 +6,7 @@
 #include "recording/AVIFileRecovery.h"
 #include "recording/CFileLoader.h"
 #include "recording/ClipWriter.h"
+#include "recording/ExportManifest.h"
 
 #include "devsupport/ByteOrder.h"
 #include "support/GeneratedFiles.h"
@@ -105,7 +106,9 @@ Observed Examine(const std::string& path)
         const std::string clip = clips / "clip.avi";
         seen.clip = WriteClip(path, 0, 1, clip).Ok();
         EXPECT_EQ(seen.clip, std::filesystem::exists(clip)) << "a refused clip leaves nothing behind";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(clips.path()), {}), seen.clip ? 1 : 0);
+        // A clip comes with its manifest; a refusal leaves neither.
+        EXPECT_EQ(std::filesystem::exists(ManifestPathFor(clip)), seen.clip);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(clips.path()), {}), seen.clip ? 2 : 0);
     }
     EXPECT_TRUE(std::filesystem::exists(path)) << "no reader moves or removes a file";
     return seen;
