@@ -239,7 +239,7 @@ const UsedString kUsedStrings[] = {
     {StringId::kEvidenceNoFix, "No GPS fix", "GPS 수신 없음"},
     // the list's trips
     {StringId::kGroupIntoTrips, "Group into trips", "주행별로 묶기"},
-    {StringId::kTripCounts, "%1 recordings, %2 events", "녹화 %1개, 이벤트 %2개"},
+    {StringId::kTripCounts, "Recordings: %1 · Events: %2", "녹화 %1개, 이벤트 %2개"},
     {StringId::kTripTopSpeed, "top %1", "최고 %1"},
     {StringId::kReadingTrips, "Reading the recordings for trips…", "주행을 찾으려고 녹화를 읽는 중…"},
     {StringId::kTripNoGps, "no GPS", "GPS 없음"},

@@ -213,7 +213,7 @@ TEST(CrashSafety, KilledDuringASettingsSaveTheCardKeepsAWholeSetupFile)
     // The viewer's own options file: absent, or whole.
     if (fs::exists(dir.path() / "option.ini")) {
         const std::string options = ReadFileBytes(dir.path() / "option.ini");
-        EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 13) << options;
+        EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 15) << options;
     }
     // The next start works with what is there.
     RealProgram again(dir.path(), {QString::fromStdString(card.string())});
