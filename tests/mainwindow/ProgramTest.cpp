@@ -60,8 +60,8 @@ TEST(Program, ACardFromTheCommandLinePlaysKeysWorkAndAltF4EndsIt)
     EXPECT_EQ(program.Process().exitCode(), 0);
 
     const std::string options = ReadFileBytes(dir.path() / "option.ini");
-    EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 13);
-    EXPECT_EQ(std::count(options.begin(), options.end(), '\r'), 13);
+    EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 15);
+    EXPECT_EQ(std::count(options.begin(), options.end(), '\r'), 15);
     EXPECT_NE(options.find("USE_LOG=TRUE\r\n"), std::string::npos) << options;
     EXPECT_NE(options.find("SAVE_DIRECTORY=" + (dir.path() / "documents").string() + "\r\n"), std::string::npos)
         << options;
