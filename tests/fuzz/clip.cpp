@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         RecordingItem item(DateTime{}, Always, clip, "c.avi");
         AVIFileLoader().GetMetadataFromAVIFile(item);
     }
-    // No temporary file is left beside the clips.
-    if (std::distance(std::filesystem::directory_iterator(clips), std::filesystem::directory_iterator()) != written)
+    // No temporary file is left beside the clips: each written clip has its manifest, nothing else is there.
+    if (std::distance(std::filesystem::directory_iterator(clips), std::filesystem::directory_iterator()) != 2 * written)
         std::abort();
     return 0;
 }
