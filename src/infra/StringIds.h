@@ -239,6 +239,8 @@ inline constexpr int kEvidenceCancelling = 2162;
 inline constexpr int kEvidenceNotSaved = 2163;
 inline constexpr int kReasonVideoNotMade = 2164;
 inline constexpr int kEvidenceWindowTitle = 2165;
+// the report's busy note while the recording is read for its SHA-256
+inline constexpr int kReportHashing = 2166;
 
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
@@ -281,6 +283,6 @@ inline constexpr std::array kUsedStringIds = {
     kExportKindLabel, kExportExactCopy, kExportEvidenceVideo, kEvidenceLayoutLabel, kEvidenceLayoutSide,
     kEvidenceLayoutPip, kEvidenceLayoutFront, kEvidenceLayoutRear, kEvidenceWithoutPosition, kEvidenceWriting,
     kEvidenceTimeLeft, kEvidenceEstimating, kEvidenceCancelling, kEvidenceNotSaved, kReasonVideoNotMade,
-    kEvidenceWindowTitle,
+    kEvidenceWindowTitle, kReportHashing,
 };
 }  // namespace StringId

@@ -263,6 +263,7 @@ const UsedString kUsedStrings[] = {
     {StringId::kReasonVideoNotMade, "The recording could not be made into a video (%1).",
      "녹화 파일을 영상으로 만들지 못하였습니다 (%1)."},
     {StringId::kEvidenceWindowTitle, "Evidence Video", "증거 영상"},
+    {StringId::kReportHashing, "Reading the recording for its SHA-256…", "녹화 파일의 SHA-256을 계산하고 있습니다…"},
 };
 
 }  // namespace
