@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -159,11 +160,8 @@ TEST_F(EvidenceExport, CancelLeavesNothingBehindAndTellsNothing)
 {
     const std::string recording = MakeRecording(saveFolder.path(), {"--seconds", "20"}, "EVT_0001.avi");
     UseRecording(recording, 20);
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
-    int barSeen = 0;
+    // The bar moves while the work runs (the window is not held up by it); Cancel once it has moved twice.
+    std::set<int> barSeen;
     bool cancelDisabled = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -171,10 +169,11 @@ TEST_F(EvidenceExport, CancelLeavesNothingBehindAndTellsNothing)
         if (!progress)
             return;
         auto* bar = progress->findChild<QProgressBar*>(QString::number(EvidenceProgressDialog::kProgressBarId));
-        if (bar->value() <= 0)
+        if (bar->value() > 0)
+            barSeen.insert(bar->value());
+        if (barSeen.size() < 2)
             return;
         poll.stop();
-        barSeen = bar->value();
         auto* cancel = progress->findChild<QPushButton*>(QString::number(EvidenceProgressDialog::kCancelButtonId));
         cancel->click();
         cancelDisabled = !cancel->isEnabled();
@@ -188,10 +187,9 @@ TEST_F(EvidenceExport, CancelLeavesNothingBehindAndTellsNothing)
                                       return std::optional<ClipChoice>(choice);
                                   });
     commands.OnBnClickedVideoRecordBtn();
-    EXPECT_GT(barSeen, 0);
-    EXPECT_LT(barSeen, 900) << "cancelled too late to show anything";
+    ASSERT_EQ(barSeen.size(), 2u) << "the bar should move while the video is written";
+    EXPECT_LT(*barSeen.rbegin(), 900) << "cancelled too late to tell";
     EXPECT_TRUE(cancelDisabled);
-    EXPECT_GT(ticks, 5) << "the window should keep running while the video is written";
     EXPECT_EQ(FolderEntries(outFolder.path()), std::vector<std::string>{});
     EXPECT_TRUE(boxes.boxes.empty());
 }
