@@ -39,7 +39,7 @@ TEST_P(EvidenceVideo, FromTheExportDialogAndCancelled)
     const std::string code = language == Language::Korean ? "ko" : "en";
     TempDir dir;
     const fs::path card = dir.path() / "card";
-    ASSERT_EQ(RunSampleCard({"card", card.string(), "--recordings", "1", "--seconds", "20"}).exitCode, 0);
+    ASSERT_EQ(RunSampleCard({"card", card.string(), "--recordings", "1", "--seconds", "60"}).exitCode, 0);
     const fs::path recording = CardRecordings(card).at(0);
     const fs::path out = dir.path() / "evidence";
     fs::create_directories(out);
@@ -84,8 +84,10 @@ TEST_P(EvidenceVideo, FromTheExportDialogAndCancelled)
     std::size_t mark = program.Log().size();
     const std::string progress = startExport("keep");
     ASSERT_FALSE(progress.empty()) << program.Log().substr(mark);
-    QTest::qWait(2500);  // far enough in to tell the time left
     shots.Take("keep-progress", WithMainWindow(progress));
+    QTest::qWait(1500);  // far enough in to tell the time left
+    shots.Take("keep-progress-time-left", WithMainWindow(progress));
+    ASSERT_TRUE(program.WaitForWindowGone(progress));
     EXPECT_FALSE(AnswerBox(program, shots, "keep-saved-box", "Escape").empty());
     ASSERT_NE(program.WaitForLog("Video Record end", mark), std::string::npos);
     const std::string name = recording.stem().string() + "_evidence(1).mp4";
@@ -93,7 +95,7 @@ TEST_P(EvidenceVideo, FromTheExportDialogAndCancelled)
     EXPECT_EQ(DecodeErrors(out / name), "");
     const ProgramRun length = RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
                                           (out / name).string()});
-    EXPECT_NEAR(std::atof(length.out.c_str()), 20.0, 0.2) << length.out;
+    EXPECT_NEAR(std::atof(length.out.c_str()), 60.0, 0.2) << length.out;
     const ProgramRun frame = RunProgram({"ffmpeg", "-v", "error", "-ss", "5", "-i", (out / name).string(), "-frames:v", "1",
                                          (shots.Folder() / "keep-frame-at-5s.png").string()});
     EXPECT_EQ(frame.exitCode, 0) << frame.err;
@@ -102,6 +104,7 @@ TEST_P(EvidenceVideo, FromTheExportDialogAndCancelled)
     mark = program.Log().size();
     const std::string cancelled = startExport("cancel");
     ASSERT_FALSE(cancelled.empty());
+    QTest::qWait(1200);
     shots.Take("cancel-progress", WithMainWindow(cancelled));
     RealProgram::FocusWindow(cancelled);
     RealProgram::Key("Escape");
