@@ -63,7 +63,7 @@ TEST_P(EvidenceVideo, FromTheExportDialogAndCancelled)
             return std::string();
         RealProgram::FocusWindow(dialog);
         RealProgram::Key("alt+v");
-        QTest::qWait(500);
+        QTest::qWait(1000);
         shots.Take(step + "-dialog", WithMainWindow(dialog));
         RealProgram::Key("Return");
         const std::string chooser = program.WaitForWindow(chooserTitle);
