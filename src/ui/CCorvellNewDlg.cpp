@@ -485,6 +485,7 @@ void CCorvellNewDlg::OnBnClickedPrintBtn()
     ReportSources sources;
     sources.captureSnapshot = [this](const std::string& path) { m_playerPane->CaptureSnapshot(path, std::string()); };
     sources.mapPicture = [this] { return m_mapPane->MapPicture().toImage(); };
+    sources.hashFile = HasherBehindBusyNote(this);
     m_printControl.SetReport(BuildReportData(m_session, sources));
     if (m_printDirect)
         m_printControl.PrintDirect(this, GetMessageBoxes());
