@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -183,10 +184,13 @@ bool RunUntil(Done done, int ms)
     return done();
 }
 
-// The engine's clock of a pane's player, ms; -1 without one.
+// The engine's clock of a pane's player, ms; -1 without one. The viewer never asks for it, so the bench
+// looks it up itself.
 long long PlayerMs(VlcFunctionExecutor& vlc, const std::shared_ptr<libvlc_media_player_t>& player)
 {
-    return player ? static_cast<long long>(vlc.libvlc_media_player_get_time(player.get())) : -1;
+    using GetTime = libvlc_time_t (*)(libvlc_media_player_t*);
+    static const auto getTime = reinterpret_cast<GetTime>(dlsym(vlc.m_module, "libvlc_media_player_get_time"));
+    return player && getTime ? static_cast<long long>(getTime(player.get())) : -1;
 }
 
 }  // namespace

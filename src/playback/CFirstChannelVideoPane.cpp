@@ -129,6 +129,7 @@ void CFirstChannelVideoPane::HandOver(int index)
     }
     m_seekedWhilePaused = false;
     m_endHandled = false;
+    m_trimAfterHandOver = true;
     if (const auto player = Player()) {
         m_vlc->AudioSetVolume(player.get(), m_volume);
         m_vlc->MediaPlayerSetRate(player.get(), m_rate);
@@ -254,6 +255,10 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
             PreloadWhenDue(param->position);
         break;
     case VIDEO_PLAYING:
+        // The player handed over from has gone by now (the other panes have let it go too): its pictures
+        // go back to the system, as after any load.
+        if (std::exchange(m_trimAfterHandOver, false))
+            malloc_trim(0);
         // The engine seeks only once decoding has started (the codec setup is in the first picture).
         if (m_startPosition > 0.0f) {
             auto seek = std::make_unique<MessageParam>();

@@ -83,6 +83,7 @@ private:
     // Dispatch thread: where the recording being loaded is to start (a seek on the trip's clock into
     // another recording), carried out once it plays; 0 for its start.
     float m_startPosition = 0.0f;
+    bool m_trimAfterHandOver = false;
     // The recording waiting to take over at the end; -1 for none. Read by the engine's threads.
     std::atomic<int> m_handOverIndex{-1};
 

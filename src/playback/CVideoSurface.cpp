@@ -45,10 +45,13 @@ std::uint32_t CVideoSurface::EngineWindow(int slot)
         // Slot 1 first, so that slot 0 is made above it.
         for (int made : {1, 0}) {
             m_engineWindows[made] = xcb_generate_id(connection);
-            const uint32_t black = 0;
-            // Input goes through to the surface: the window selects no events of its own.
+            // Black where no picture is; the pixels of the lower window kept while it is covered, where the
+            // X server can (a compositing desktop always does), so that it shows its picture the moment it is
+            // raised. Input goes through to the surface: the window selects no events of its own.
+            const uint32_t values[] = {0, XCB_BACKING_STORE_ALWAYS};
             xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_engineWindows[made], surfaceWindow, 0, 0, 1, 1,
-                              0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
+                              0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                              XCB_CW_BACK_PIXEL | XCB_CW_BACKING_STORE, values);
             xcb_map_window(connection, m_engineWindows[made]);
         }
         FitEngineWindow(isVisible());
