@@ -112,6 +112,8 @@ void CFirstChannelVideoPane::PreloadWhenDue(float position)
     if (*next >= items.size() || !items[*next])
         return;
     m_preloadAsked = true;
+    WriteLog("trip: loading recording " + std::to_string(*next + 1) + " ahead", kClass, "PreloadWhenDue", kLogType,
+             kLogLevelNormal);
     auto param = std::make_unique<MessageParam>();
     param->index = static_cast<int32_t>(*next);
     param->path = items[*next]->path;
@@ -127,6 +129,8 @@ void CFirstChannelVideoPane::HandOver(int index)
         Post(VIDEO_NEXT);
         return;
     }
+    WriteLog("trip: handed over to recording " + std::to_string(index + 1), kClass, "HandOver", kLogType,
+             kLogLevelNormal);
     m_seekedWhilePaused = false;
     m_endHandled = false;
     m_trimAfterHandOver = true;
