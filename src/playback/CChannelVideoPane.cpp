@@ -147,6 +147,10 @@ bool CChannelVideoPane::TakeOverFromStandby(int index)
     std::shared_ptr<Engine> standby = m_standby.load();
     if (!standby || m_standbyIndex != index)
         return false;
+    // One that never showed a picture and ran to its end (a damaged file) has nothing left to play.
+    const libvlc_state_t state = m_vlc->libvlc_media_player_get_state(standby->player);
+    if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped)
+        return false;
     m_slot = 1 - m_slot;
     m_surface->RaiseEngineWindow(m_slot);
     // Still on its way to its first picture, it must not stop there.

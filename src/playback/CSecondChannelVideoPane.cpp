@@ -172,8 +172,10 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
                 m_active = true;
                 m_handedOver = true;
                 VlcFunctionExecutor::PublishSecondChannelPlayer(Player().get());
-                if (const auto now = Player())
+                if (const auto now = Player()) {
                     ApplyBrightness(now.get(), m_brightness);
+                    m_vlc->MediaPlayerSetRate(now.get(), m_rate);
+                }
             } else {
                 ReleaseStandby();
             }
