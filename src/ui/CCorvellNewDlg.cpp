@@ -84,7 +84,13 @@ void AddMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, Language
             AddMenuEntries(*sub, entry.children, language, window);
         } else {
             const int id = entry.id;
-            QObject::connect(menu.addAction(text), &QAction::triggered, window, [window, id] { window->OnCommand(id); });
+            QAction* action = menu.addAction(text);
+            // A switch shows whether it is on.
+            if (id == CCorvellNewDlg::kTripTime) {
+                action->setCheckable(true);
+                action->setChecked(window->PlayerPane()->TripTimeShown());
+            }
+            QObject::connect(action, &QAction::triggered, window, [window, id] { window->OnCommand(id); });
         }
     }
 }
@@ -421,6 +427,9 @@ void CCorvellNewDlg::OnCommand(int id)
     case kNextIncident:
     case kPreviousIncident:
         m_playerPane->JumpToIncident(id == kNextIncident);
+        break;
+    case kTripTime:
+        m_playerPane->SetTripTimeShown(!m_playerPane->TripTimeShown());
         break;
     case kVolumeUp:
         m_playerPane->StepVolume(+1);
