@@ -219,6 +219,8 @@ inline constexpr int kTripTopSpeed = 1902;
 inline constexpr int kReadingTrips = 1903;
 inline constexpr int kTripNoGps = 1904;
 inline constexpr int kTripTip = 1905;
+// The G-sensor graph's menu: the whole trip's trace or the recording's.
+inline constexpr int kShowTripGraph = 2240;
 // The report's row with the recording's SHA-256, which an export's manifest also records.
 inline constexpr int kReportSourceSha256 = 2002;
 
@@ -260,5 +262,6 @@ inline constexpr std::array kUsedStringIds = {
     kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
     kEvidenceSpeed, kEvidenceNoFix, kReportSourceSha256,
     kGroupIntoTrips, kTripCounts, kTripTopSpeed, kReadingTrips, kTripNoGps, kTripTip,
+    kShowTripGraph,
 };
 }  // namespace StringId

@@ -245,6 +245,7 @@ const UsedString kUsedStrings[] = {
     {StringId::kTripNoGps, "no GPS", "GPS 없음"},
     {StringId::kTripTip, "Trip %1: %2 to %3", "주행 %1: %2 ~ %3"},
     {StringId::kReportSourceSha256, "Recording's SHA-256", "녹화 파일의 SHA-256"},
+    {StringId::kShowTripGraph, "Show the whole trip", "주행 전체 보기"},
 };
 
 }  // namespace
