@@ -98,11 +98,19 @@ void DriveOnTheMapAndTheTrace(const std::string& language)
     const QJsonObject trip = WaitForTrack(program, mark, true);
     ASSERT_FALSE(trip.isEmpty()) << "the map never drew the trip's track\n" << program.Log();
     EXPECT_EQ(trip.value("stretches").toInt(), 3);
+    // Every fix of the drive is drawn, each once, but for the two where one stretch joins the next (drawn in
+    // both); the played part holds its own fixes and the one before them, where its line joins on.
+    int fixes = 0;
+    int playedFixes = 0;
+    for (std::size_t i = 0; i < recordings.size(); ++i)
+        for (const TruthGps& fix : LoadGroundTruth(recordings[i]).gps) {
+            fixes += fix.valid;
+            playedFixes += fix.valid && i == 2;
+        }
     const int points = trip.value("points").toInt();
     const int current = trip.value("currentPoints").toInt();
-    EXPECT_GE(points, kRecordings * kSeconds * 9 / 10) << "every recording's fixes";
-    EXPECT_GE(current, kSeconds * 9 / 10);
-    EXPECT_LE(current, kSeconds + 2) << "only the played recording's fixes (and the two it shares) stand out";
+    EXPECT_EQ(points, fixes + 2) << "every recording's fixes";
+    EXPECT_EQ(current, playedFixes + 1) << "only the played recording's fixes stand out";
     program.ParkMouse();
     QTest::qWait(1000);
     const QImage onMap = shots.Take("trip-track-on-the-map");
