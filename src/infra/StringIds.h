@@ -219,6 +219,8 @@ inline constexpr int kTripTopSpeed = 1902;
 inline constexpr int kReadingTrips = 1903;
 inline constexpr int kTripNoGps = 1904;
 inline constexpr int kTripTip = 1905;
+// The G-sensor graph's menu: the whole trip's trace or the recording's.
+inline constexpr int kShowTripGraph = 2240;
 // The report's row with the recording's SHA-256, which an export's manifest also records.
 inline constexpr int kReportSourceSha256 = 2002;
 
@@ -284,5 +286,6 @@ inline constexpr std::array kUsedStringIds = {
     kEvidenceLayoutPip, kEvidenceLayoutFront, kEvidenceLayoutRear, kEvidenceWithoutPosition, kEvidenceWriting,
     kEvidenceTimeLeft, kEvidenceEstimating, kEvidenceCancelling, kEvidenceNotSaved, kReasonVideoNotMade,
     kEvidenceWindowTitle, kReportHashing,
+    kShowTripGraph,
 };
 }  // namespace StringId

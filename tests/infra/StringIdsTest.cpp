@@ -264,6 +264,7 @@ const UsedString kUsedStrings[] = {
      "녹화 파일을 영상으로 만들지 못하였습니다 (%1)."},
     {StringId::kEvidenceWindowTitle, "Evidence Video", "증거 영상"},
     {StringId::kReportHashing, "Reading the recording for its SHA-256…", "녹화 파일의 SHA-256을 계산하고 있습니다…"},
+    {StringId::kShowTripGraph, "Show the whole trip", "주행 전체 보기"},
 };
 
 }  // namespace
