@@ -23,6 +23,8 @@ struct MapBrowserSetup {
     QString userAgent;                            // how the browser names itself to the tile service
     std::function<void(const std::string&)> log;  // a line for the diagnostic log
     std::function<void(bool ok)> loaded;          // the page has loaded, with its channel up, or failed to
+    // The page drew a track: what it shows, as JSON ({trip, stretches, points, currentPoints}).
+    std::function<void(const QString&)> trackDrawn;
 };
 
 // The map page in its browser (see MapPage.h). User-interface thread only.
@@ -43,6 +45,9 @@ public:
     virtual void SetOffline(const QString& note) = 0;
     // The whole track: a [latitude, longitude] list per sample, an invalid QVariant where the line breaks.
     virtual void SetTrack(const QVariantList& points) = 0;
+    // A trip's track: a [current, points] pair per stretch, points as SetTrack takes them; the playing
+    // recording's stretches (current true) stand out.
+    virtual void SetTripTrack(const QVariantList& stretches) = 0;
     virtual void SetPosition(double latitude, double longitude) = 0;
     virtual void ClearPosition() = 0;
 

@@ -82,6 +82,10 @@ MapPage::MapPage(QWebEngineView& view, MapBrowserSetup setup) : QObject(&view), 
     m_view.setAcceptDrops(false);
     connect(&m_view, &QWebEngineView::loadFinished, this, &MapPage::OnLoadFinished);
     connect(&m_bridge, &MapPageBridge::PageReady, this, &MapPage::OnPageReady);
+    connect(&m_bridge, &MapPageBridge::TrackDrawn, this, [this](const QString& state) {
+        if (m_setup.trackDrawn)
+            m_setup.trackDrawn(state);
+    });
 }
 
 QWidget* MapPage::View() const
@@ -162,6 +166,12 @@ void MapPage::SetTrack(const QVariantList& points)
 {
     Remember(m_trackCall, "setTrack", {QVariant(points)});
     // A new track hides the marker on the page; the next position shows it again.
+    m_positionCall = Call{};
+}
+
+void MapPage::SetTripTrack(const QVariantList& stretches)
+{
+    Remember(m_trackCall, "setTripTrack", {QVariant(stretches)});
     m_positionCall = Call{};
 }
 

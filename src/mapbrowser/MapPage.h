@@ -24,11 +24,14 @@ public:
 
     // The page calls this once its channel is up: it wants everything it should show.
     Q_INVOKABLE void ready() { emit PageReady(); }
+    // The page drew a track; state tells what it shows.
+    Q_INVOKABLE void trackDrawn(const QString& state) { emit TrackDrawn(state); }
 
 signals:
     // To the page: call window[function](...arguments).
     void call(const QString& function, const QVariantList& arguments);
     void PageReady();
+    void TrackDrawn(const QString& state);
 };
 
 class MapPage final : public QObject, public MapBrowser {
@@ -47,6 +50,7 @@ public:
     void SetOffline(const QString& note) override;
     // A new track hides the marker; the next position shows it again.
     void SetTrack(const QVariantList& points) override;
+    void SetTripTrack(const QVariantList& stretches) override;
     void SetPosition(double latitude, double longitude) override;
     void ClearPosition() override;
 

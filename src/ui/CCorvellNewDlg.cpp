@@ -1,5 +1,7 @@
 #include "ui/CCorvellNewDlg.h"
 
+#include "ui/list/TripTracks.h"
+
 #include "analysis/Incidents.h"
 #include "infra/DiagnosticLog.h"
 #include "infra/MenuTable.h"
@@ -84,7 +86,13 @@ void AddMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, Language
             AddMenuEntries(*sub, entry.children, language, window);
         } else {
             const int id = entry.id;
-            QObject::connect(menu.addAction(text), &QAction::triggered, window, [window, id] { window->OnCommand(id); });
+            QAction* action = menu.addAction(text);
+            // A switch shows whether it is on.
+            if (id == CCorvellNewDlg::kTripTime) {
+                action->setCheckable(true);
+                action->setChecked(window->PlayerPane()->TripTimeShown());
+            }
+            QObject::connect(action, &QAction::triggered, window, [window, id] { window->OnCommand(id); });
         }
     }
 }
@@ -151,13 +159,18 @@ void CCorvellNewDlg::InitDialog()
     m_titleBitmap = ResourceManager::GetInstance()->LoadBitmap(SkinId::kTitleBand);
     BuildButtons();
 
-    m_playerPane = new CVideoPlayerPane(this, m_session, m_vlc, [](QWidget* parent, PlaybackSession& session) {
-        return new GyroscopeGraphControl(parent, session);
+    m_tripTracks = new TripTracks(this);
+    m_playerPane = new CVideoPlayerPane(this, m_session, m_vlc, [this](QWidget* parent, PlaybackSession& session) {
+        auto* graph = new GyroscopeGraphControl(parent, session);
+        graph->SetTripTracks(m_tripTracks);
+        return graph;
     });
     // The web engine starts once the first recording plays (or a moment after the window shows), so
     // that its start does not hold up the first picture.
     m_mapPane = new GPSMapControl(this, m_session, GPSMapControl::BrowserStart::Later);
     m_listPane = new VideoListControl(this, m_session);
+    m_mapPane->SetTripTracks(m_tripTracks);
+    m_listPane->SetTripTracks(m_tripTracks);
     connect(m_playerPane, &CVideoPlayerPane::MinimizeRequested, this, &CCorvellNewDlg::OnBnClickedVideoMinimizeBtn);
     connect(m_mapPane, &GPSMapControl::Command, this, &CCorvellNewDlg::OnCommand);
     RepositionPanes();
@@ -422,6 +435,9 @@ void CCorvellNewDlg::OnCommand(int id)
     case kPreviousIncident:
         m_playerPane->JumpToIncident(id == kNextIncident);
         break;
+    case kTripTime:
+        m_playerPane->SetTripTimeShown(!m_playerPane->TripTimeShown());
+        break;
     case kVolumeUp:
         m_playerPane->StepVolume(+1);
         break;
@@ -485,6 +501,7 @@ void CCorvellNewDlg::OnBnClickedPrintBtn()
     ReportSources sources;
     sources.captureSnapshot = [this](const std::string& path) { m_playerPane->CaptureSnapshot(path, std::string()); };
     sources.mapPicture = [this] { return m_mapPane->MapPicture().toImage(); };
+    sources.hashFile = HasherBehindBusyNote(this);
     m_printControl.SetReport(BuildReportData(m_session, sources));
     if (m_printDirect)
         m_printControl.PrintDirect(this, GetMessageBoxes());

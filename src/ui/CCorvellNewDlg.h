@@ -26,6 +26,7 @@ class CButtonStyle;
 class CMyBitmapButton;
 class CVideoPlayerPane;
 class GPSMapControl;
+class TripTracks;
 class QAction;
 class RecordingOpener;
 class VideoListControl;
@@ -71,6 +72,7 @@ public:
         kMapZoom = 40047,
         kNextIncident = 40060,
         kPreviousIncident = 40061,
+        kTripTime = 40062,
     };
 
     static constexpr QSize kInitialSize = MainLayout::kFirstSize;
@@ -169,6 +171,7 @@ private:
     CVideoPlayerPane* m_playerPane = nullptr;
     GPSMapControl* m_mapPane = nullptr;
     VideoListControl* m_listPane = nullptr;
+    TripTracks* m_tripTracks = nullptr;  // the list's trips, for the map and the graph
     std::array<CButtonStyle*, 7> m_toolbar{};
     CMyBitmapButton* m_logoButton = nullptr;
     CMyBitmapButton* m_minimizeButton = nullptr;

@@ -245,6 +245,26 @@ const UsedString kUsedStrings[] = {
     {StringId::kTripNoGps, "no GPS", "GPS 없음"},
     {StringId::kTripTip, "Trip %1: %2 to %3", "주행 %1: %2 ~ %3"},
     {StringId::kReportSourceSha256, "Recording's SHA-256", "녹화 파일의 SHA-256"},
+    // the export dialog's evidence video
+    {StringId::kExportKindLabel, "Save as:", "저장 형식:"},
+    {StringId::kExportExactCopy, "&Exact copy (AVI)", "원본 그대로 복사 (AVI)(&E)"},
+    {StringId::kExportEvidenceVideo, "E&vidence video (MP4)", "증거 영상 (MP4)(&V)"},
+    {StringId::kEvidenceLayoutLabel, "Layout:", "화면 배치:"},
+    {StringId::kEvidenceLayoutSide, "Side by side", "좌우로 나란히"},
+    {StringId::kEvidenceLayoutPip, "Picture in picture", "화면 속 화면"},
+    {StringId::kEvidenceLayoutFront, "Front camera only", "전방 카메라만"},
+    {StringId::kEvidenceLayoutRear, "Rear camera only", "후방 카메라만"},
+    {StringId::kEvidenceWithoutPosition, "&Leave out the position", "위치 정보 빼기(&L)"},
+    {StringId::kEvidenceWriting, "Writing the evidence video…", "증거 영상을 만들고 있습니다…"},
+    {StringId::kEvidenceTimeLeft, "About %1 left", "약 %1 남음"},
+    {StringId::kEvidenceEstimating, "Working out the time left…", "남은 시간을 계산하고 있습니다…"},
+    {StringId::kEvidenceCancelling, "Cancelling…", "취소하고 있습니다…"},
+    {StringId::kEvidenceNotSaved, "The evidence video could not be saved.", "증거 영상을 저장하지 못하였습니다."},
+    {StringId::kReasonVideoNotMade, "The recording could not be made into a video (%1).",
+     "녹화 파일을 영상으로 만들지 못하였습니다 (%1)."},
+    {StringId::kEvidenceWindowTitle, "Evidence Video", "증거 영상"},
+    {StringId::kReportHashing, "Reading the recording for its SHA-256…", "녹화 파일의 SHA-256을 계산하고 있습니다…"},
+    {StringId::kShowTripGraph, "Show the whole trip", "주행 전체 보기"},
 };
 
 }  // namespace

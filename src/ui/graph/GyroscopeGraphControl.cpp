@@ -3,9 +3,15 @@
 #include "infra/DiagnosticLog.h"
 #include "recording/AVIFileLoader.h"
 #include "ui/graph/CGraphStatic.h"
+#include "ui/list/TripTracks.h"
+#include "infra/StringTable.h"
+#include "infra/StringIds.h"
+#include "widgets/LoadText.h"
 #include "widgets/SkinFont.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -102,15 +108,20 @@ void GyroscopeGraphControl::update(int32_t message, MessageParam* param)
         // The trace stays; the moment has gone.
         OnUiThread(this, [this] {
             ResetValueTexts();
-            m_graph->SetCursor(std::nullopt);
+            PlaceCursor(std::nullopt, std::nullopt);
         });
         break;
     case VIDEO_METADATA_CREATED: {
         const RecordingItem* item = m_session.GetCurrentRecording();
         if (!item)
             break;
-        OnUiThread(this, [this, samples = item->gSensorSamples, marks = IncidentMarks(*item)] {
-            ShowRecordingGraph(samples, marks);
+        Current current{item->path, item->startTime.IsValid() ? EpochSeconds(item->startTime) : 0.0,
+                        item->gSensorSamples, item->gSensorTimes, IncidentMarks(*item)};
+        OnUiThread(this, [this, current = std::move(current)] {
+            m_current = current;
+            m_cursorIndex.reset();
+            m_cursorSeconds.reset();
+            Replot();
         });
         break;
     }
@@ -133,8 +144,83 @@ void GyroscopeGraphControl::ClearGraph()
 
 void GyroscopeGraphControl::ClearGraphNow()
 {
+    m_current = Current{};
+    m_trace.reset();
+    m_cursorIndex.reset();
+    m_cursorSeconds.reset();
     m_graph->RemoveAllSeries();
     m_graph->DrawEmpty();
+}
+
+void GyroscopeGraphControl::SetTripTracks(TripTracks* tracks)
+{
+    m_tripTracks = tracks;
+    if (tracks)
+        connect(tracks, &TripTracks::Changed, this, [this] {
+            if (m_tripShown)
+                Replot();
+        });
+}
+
+void GyroscopeGraphControl::ShowTrip(bool shown)
+{
+    if (shown == m_tripShown)
+        return;
+    WriteLog(shown ? "Trip graph on" : "Trip graph off", kClass, "ShowTrip", kLogType, kLogLevelNormal);
+    m_tripShown = shown;
+    Replot();
+}
+
+void GyroscopeGraphControl::Replot()
+{
+    const std::shared_ptr<const TripTrack> trip =
+        m_tripShown && m_tripTracks && !m_current.path.empty() ? m_tripTracks->TrackOf(m_current.path) : nullptr;
+    m_trace.reset();
+    if (!trip || trip->parts.size() < 2) {
+        if (m_current.path.empty())
+            return;  // nothing played yet: the empty plot stays
+        ShowRecordingGraph(m_current.samples, m_current.marks);
+        PlaceCursor(m_cursorIndex, m_cursorSeconds);
+        return;
+    }
+    TripTrace trace = JoinTripTrace(*trip);
+    std::vector<GraphMark> marks;
+    for (const std::size_t boundary : trace.boundaries)
+        marks.push_back({boundary, kBoundaryMarkColor});
+    // The recording's incidents where their moments fall in the trip, over the boundaries.
+    for (const GraphMark& mark : m_current.marks)
+        if (mark.index < m_current.times.size())
+            if (const auto index = TripTraceIndexAt(trace, m_current.start + m_current.times[mark.index]))
+                marks.push_back({*index, mark.color});
+    WriteLog("Trip graph: " + std::to_string(trip->parts.size()) + " recordings, " +
+                 std::to_string(trace.samples.size()) + " samples, " + std::to_string(trace.boundaries.size()) +
+                 " boundaries",
+             kClass, "Replot", kLogType, kLogLevelNormal);
+    ShowRecordingGraph(trace.samples, std::move(marks));
+    m_trace = std::move(trace);
+    PlaceCursor(m_cursorIndex, m_cursorSeconds);
+}
+
+void GyroscopeGraphControl::PlaceCursor(std::optional<std::size_t> indexInRecording, std::optional<double> seconds)
+{
+    m_cursorIndex = indexInRecording;
+    m_cursorSeconds = seconds;
+    if (m_trace && seconds)
+        m_graph->SetCursor(TripTraceIndexAt(*m_trace, m_current.start + *seconds));
+    else
+        m_graph->SetCursor(m_trace ? std::nullopt : indexInRecording);
+}
+
+void GyroscopeGraphControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* trip = menu.addAction(LoadText(StringId::kShowTripGraph));
+    trip->setCheckable(true);
+    trip->setChecked(m_tripShown);
+    trip->setEnabled(m_tripTracks != nullptr);
+    connect(trip, &QAction::triggered, this, [this](bool on) { ShowTrip(on); });
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 std::vector<GraphMark> GyroscopeGraphControl::IncidentMarks(const RecordingItem& item)
@@ -178,10 +264,12 @@ void GyroscopeGraphControl::OnPosition(float position)
     if (!index)
         return;
     const GSensorSample& sample = item->gSensorSamples[*index];
-    // The cursor marks the sample the read-outs show, in the column where the trace draws it.
-    OnUiThread(this, [this, index, x = ValueText(sample.x), y = ValueText(sample.y), z = ValueText(sample.z)] {
+    // The cursor marks the sample the read-outs show, in the column where the trace draws it; on a trip's
+    // trace, at the same moment of the trip.
+    const double at = *index < item->gSensorTimes.size() ? item->gSensorTimes[*index] : double(seconds);
+    OnUiThread(this, [this, index, at, x = ValueText(sample.x), y = ValueText(sample.y), z = ValueText(sample.z)] {
         SetValueTexts(x, y, z);
-        m_graph->SetCursor(index);
+        PlaceCursor(index, at);
     });
 }
 

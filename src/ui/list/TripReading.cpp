@@ -12,10 +12,12 @@ TripReading::TripReading(std::vector<std::string> paths, double gapSeconds,
         std::vector<TripSummary> trips;
         trips.reserve(card.trips.size());
         for (const Trip& trip : card.trips) {
-            TripSummary summary{{}, trip.start, trip.end, trip.Seconds(), trip.recordings.size(), trip.events,
+            TripSummary summary{{}, {}, trip.start, trip.end, trip.Seconds(), trip.recordings.size(), trip.events,
                                 card.FiguresOf(trip)};
             for (const std::size_t index : trip.recordings)
                 summary.paths.push_back(card.items[index]->path);
+            for (const std::size_t index : trip.track)
+                summary.trackPaths.push_back(card.items[index]->path);
             trips.push_back(std::move(summary));
         }
         done(std::move(trips));

@@ -14,6 +14,7 @@
 
 struct TripSummary {
     std::vector<std::string> paths;  // every recording of the trip, in time order
+    std::vector<std::string> trackPaths;  // those that make its track (Trip::track)
     DateTime start, end;
     double seconds = 0.0;
     std::size_t recordings = 0;

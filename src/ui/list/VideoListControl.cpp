@@ -306,6 +306,7 @@ void VideoListControl::update(int32_t message, MessageParam*)
     case VIDEO_PREVIOUS:
     case VIDEO_NEXT:
     case NEW_VIDEO_PLAY:
+    case TRIP_HANDOVER:
         // A list of only unreadable recordings has none playing.
         OnUiThread(this, [this, number = m_session.GetCurrentRecording() ? m_session.currentIndex + 1 : -1] {
             ShowPlayed(number);
@@ -594,6 +595,19 @@ void VideoListControl::ShowTrips(bool shown)
     if (shown && !m_tripsRead && !m_tripReading && !m_allItems.empty())
         ReadTrips();
     FilterBy(m_activeFilter);
+    PublishTrips();
+}
+
+void VideoListControl::SetTripTracks(TripTracks* tracks)
+{
+    m_tripTracks = tracks;
+    PublishTrips();
+}
+
+void VideoListControl::PublishTrips()
+{
+    if (m_tripTracks)
+        m_tripTracks->SetTrips(m_tripsShown && m_tripsRead ? m_trips : std::vector<TripSummary>{});
 }
 
 void VideoListControl::ReadTrips()
@@ -603,6 +617,7 @@ void VideoListControl::ReadTrips()
     m_tripOfPath.clear();
     m_openTrips.clear();
     m_tripsRead = false;
+    PublishTrips();
     std::vector<std::string> paths;
     for (const Row& row : m_allItems)
         if (row.unreadable.empty())
@@ -632,6 +647,7 @@ void VideoListControl::TakeTrips(std::vector<TripSummary> trips)
         m_openTrips.insert(std::size_t(TripOf(played->path)));
     if (m_tripsShown)
         FilterBy(m_activeFilter);
+    PublishTrips();
 }
 
 void VideoListControl::OpenTrip(std::size_t trip, bool open)
@@ -850,6 +866,7 @@ void VideoListControl::Empty()
     m_tripOfPath.clear();
     m_openTrips.clear();
     m_tripsRead = false;
+    PublishTrips();
     m_list->clear();
     m_list->m_currentNumber = -1;
     m_currentNumber = -1;

@@ -18,7 +18,9 @@
 #include "infra/DateTime.h"
 #include "playback/SessionView.h"
 #include "ui/list/TripReading.h"
+#include "ui/list/TripTracks.h"
 
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
@@ -101,6 +103,8 @@ public:
     // Trips: shown or the flat list. The recordings' lengths and tracks are read on a thread the first
     // time (and for each new list); until then the table says so above the flat list.
     void ShowTrips(bool shown);
+    // Where the trips shown go for the map and the graph (none: kept to the list).
+    void SetTripTracks(TripTracks* tracks);
     bool TripsShown() const { return m_tripsShown; }
     bool TripsRead() const { return m_tripsRead; }
     const std::vector<TripSummary>& Trips() const { return m_trips; }
@@ -150,6 +154,8 @@ private:
     void AddTripItems(const std::vector<Row>& rows, QList<QTreeWidgetItem*>& items) const;
     void ReadTrips();
     void TakeTrips(std::vector<TripSummary> trips);
+    // Tells m_tripTracks the trips shown (none in the flat list).
+    void PublishTrips();
     // The trip a recording's path belongs to; -1 for none.
     int TripOf(const std::string& path) const;
     void EnableFilterButtons();
@@ -202,6 +208,7 @@ private:
     std::set<std::size_t> m_openTrips;
     int m_tripGeneration = 0;  // a reading for an earlier list is not taken
     std::unique_ptr<TripReading> m_tripReading;
+    QPointer<TripTracks> m_tripTracks;
 
     SessionSubscription m_listening;  // last: removed first
 };

@@ -8,6 +8,7 @@
 #include "recording/AVIFileLoader.h"
 #include "ui/map/ConnectivityCheck.h"
 #include "ui/map/MapBrowserModule.h"
+#include "ui/list/TripTracks.h"
 #include "widgets/CButtonStyle.h"
 #include "widgets/ResourceManager.h"
 #include "widgets/SkinIds.h"
@@ -81,6 +82,21 @@ QVariantList TrackPoints(const std::vector<GpsSample>& samples)
     for (const GpsSample& sample : samples)
         points.append(HasPosition(sample) ? QVariant(QVariantList{sample.latitude, sample.longitude}) : QVariant());
     return points;
+}
+
+// A trip's track as the page takes it: a [current, points] pair per stretch.
+QVariantList TripStretches(const std::vector<TrackStretch>& stretches)
+{
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(stretches.size()));
+    for (const TrackStretch& stretch : stretches) {
+        QVariantList points;
+        points.reserve(static_cast<qsizetype>(stretch.points.size()));
+        for (const std::optional<TrackPoint>& point : stretch.points)
+            points.append(point ? QVariant(QVariantList{point->latitude, point->longitude}) : QVariant());
+        list.append(QVariant(QVariantList{stretch.current, QVariant(points)}));
+    }
+    return list;
 }
 
 QLabel* MakeText(QWidget* parent, const QString& text, bool opaque)
@@ -265,6 +281,7 @@ void GPSMapControl::StartBrowser()
             if (QWidget* proxy = self->m_browser->focusProxy())
                 proxy->installEventFilter(self);
     };
+    setup.trackDrawn = [](const QString& state) { Log("MapPage", "Map track drawn: " + state.toStdString()); };
     m_page = MakeMapBrowser(this, setup);
     if (!m_page)
         return;  // no browser: the pane keeps its pictures and texts
@@ -275,12 +292,40 @@ void GPSMapControl::StartBrowser()
         m_browser->setGeometry(BrowserArea());
     // The new page learns what the pane shows.
     m_pageOnline.reset();
-    m_page->SetTrack(TrackPoints(m_track));
+    SendTrack();
     if (m_marker && m_state.PageShows())
         SendPositionToPage(*m_marker);
     ShowMapOrReason();
     if (isVisible())
         LoadPageSoon();
+}
+
+void GPSMapControl::SetTripTracks(TripTracks* tracks)
+{
+    if (!m_isLive)
+        return;
+    m_tripTracks = tracks;
+    if (tracks)
+        connect(tracks, &TripTracks::Changed, this, [this] {
+            if (!m_state.hasRecording)
+                return;
+            SendTrack();
+            // The marker went with the old track: back where it was, paused or not.
+            if (m_marker && m_state.PageShows())
+                SendPositionToPage(*m_marker);
+        });
+}
+
+void GPSMapControl::SendTrack()
+{
+    if (!m_page)
+        return;
+    const std::shared_ptr<const TripTrack> trip =
+        m_tripTracks && !m_currentPath.empty() ? m_tripTracks->TrackOf(m_currentPath) : nullptr;
+    if (trip && trip->parts.size() > 1)
+        m_page->SetTripTrack(TripStretches(SplitTripTrack(*trip, m_currentStart, m_currentEnd)));
+    else
+        m_page->SetTrack(TrackPoints(m_track));
 }
 
 void GPSMapControl::LoadPageSoon()
@@ -347,6 +392,7 @@ void GPSMapControl::OnFilesOpened()
         m_state.hasGps = false;
         m_track.clear();
         m_marker.reset();
+        m_currentPath.clear();
         if (m_page)
             m_page->SetTrack({});
         ShowMapOrReason();
@@ -359,14 +405,19 @@ void GPSMapControl::OnMetadataCreated()
     const RecordingItem* item = m_session.GetCurrentRecording();
     std::vector<GpsSample> track = item ? item->gpsSamples : std::vector<GpsSample>{};
     const bool hasRecording = item != nullptr;
+    std::string path = item ? item->path : std::string();
+    const double start = item && item->startTime.IsValid() ? EpochSeconds(item->startTime) : 0.0;
+    const double end = item ? start + item->duration : 0.0;
     if (track.empty())
         Publish(kNoValue, kNoValue, std::nullopt, true);
-    OnUiThread(this, [this, hasRecording, track = std::move(track)] {
+    OnUiThread(this, [this, hasRecording, track = std::move(track), path = std::move(path), start, end] {
         m_state.hasRecording = hasRecording;
         m_state.hasGps = !track.empty();
         m_track = track;
-        if (m_page)
-            m_page->SetTrack(TrackPoints(m_track));
+        m_currentPath = path;
+        m_currentStart = start;
+        m_currentEnd = end;
+        SendTrack();
         ShowMapOrReason();
         CheckNetwork();
     });

@@ -34,6 +34,7 @@
 
 class CButtonStyle;
 class ConnectivityCheck;
+class TripTracks;
 class MapBrowser;
 class QLabel;
 
@@ -80,6 +81,8 @@ public:
     void CheckNetwork();
     // Makes the browser and its page (nothing when it exists or in the stand-in). User-interface thread.
     void StartBrowser();
+    // Where the list's trips are found: a recording of a trip then shows on the trip's whole track.
+    void SetTripTracks(TripTracks* tracks);
 
     // What the main window needs for its layout: the stand-in (null in the stand-in itself and without a
     // main window) and whether the pane floats.
@@ -160,6 +163,8 @@ private:
     QRect BrowserArea() const;
     void SetCoordinateTexts(const QString& latitude, const QString& longitude);
     void SetFloating(bool floating);
+    // Sends the page the played recording's track, or its trip's with the recording's part stressed.
+    void SendTrack();
 
     // Dispatch thread.
     void OnPosition(float position);
@@ -183,6 +188,10 @@ private:
     // What the page shows, kept for a page made later.
     std::vector<GpsSample> m_track;
     std::optional<GpsSample> m_marker;
+    // The played recording: its path and its time (epoch seconds on the camera's clock).
+    std::string m_currentPath;
+    double m_currentStart = 0.0, m_currentEnd = 0.0;
+    QPointer<TripTracks> m_tripTracks;
 
     QPixmap m_headerBitmap;
     QLabel* m_title = nullptr;
