@@ -83,13 +83,16 @@ void DriveOnTheMapAndTheTrace(const std::string& language)
         RealProgram::Key(key);
     program.ParkMouse();
     ASSERT_NE(program.WaitForLog("Trips read: 1"), std::string::npos) << program.Log();
+    // The first recording's trip, read in the background, reaches the map.
+    ASSERT_FALSE(WaitForTrack(program, 0, true).isEmpty()) << program.Log();
 
     // The third recording of the five, paused near its start.
     std::size_t mark = program.Log().size();
     program.Focus();
     RealProgram::Key("Next");
     RealProgram::Key("Next");
-    ASSERT_NE(program.WaitForLog("Load metadata: " + recordings[2].string(), mark), std::string::npos) << program.Log();
+    mark = program.WaitForLog("Load metadata: " + recordings[2].string(), mark);
+    ASSERT_NE(mark, std::string::npos) << program.Log();
     RealProgram::Key("space");
     ASSERT_NE(program.WaitForLog("VIDEO_PAUSE Msg", mark), std::string::npos);
 
