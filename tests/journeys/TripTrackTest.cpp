@@ -129,6 +129,7 @@ void DriveOnTheMapAndTheTrace(const std::string& language)
     mark = program.Log().size();
     program.Click(kGraphPlot.center(), 3);
     QTest::qWait(400);
+    shots.Take("graph-menu");
     for (const char* key : {"Down", "Return"})
         RealProgram::Key(key);
     program.ParkMouse();
