@@ -2,6 +2,8 @@
 // one-minute files, an Event now and then, parking between), grouped from the scanned list.
 //   tessaro_bench_trips
 // prints the best of several runs in milliseconds and the budget's ratio to it.
+//   tessaro_bench_trips play <skin folder> <card folder>
+// plays a card of consecutive recordings through instead (see Playback.cpp).
 
 #include "analysis/Trips.h"
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,8 +56,12 @@ std::vector<TripRecording> MonthOfDriving()
 
 }  // namespace
 
-int main()
+int RunPlayback(int argc, char** argv);
+
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "play")
+        return RunPlayback(argc, argv);
     const std::vector<TripRecording> recordings = MonthOfDriving();
     std::size_t trips = 0;
     double best = 1e30;

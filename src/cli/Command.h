@@ -21,6 +21,9 @@ struct CommandRegistration {
     explicit CommandRegistration(Command command);
 };
 
+// The command line main was given (argv, ending in a null pointer), for a command that hands it on.
+char* const* CommandLine();
+
 // Writes "tessaro-cli: <reason>" to standard error and returns kExitRefused.
 int Refuse(const std::string& reason);
 // Writes the usage of one command to standard error and returns kExitUsage.

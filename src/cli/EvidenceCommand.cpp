@@ -4,12 +4,48 @@
 
 #include "Command.h"
 
+#ifdef TESSARO_EVIDENCE_HELPER
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <unistd.h>
+#else
 #include "evidence/EvidenceVideo.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+#ifdef TESSARO_EVIDENCE_HELPER
+// FFmpeg's libraries pull in over a hundred others, and loading them took nearly all of every other
+// command's run time (an inspect spent 99 % of it in the dynamic loader). Only this command needs them,
+// so tessaro-cli leaves it to a helper program that links them: beside tessaro-cli in the build, in the
+// program's library folder once installed. The helper gets the whole command line and replaces this
+// process, so its output and exit status are the command's own.
+std::string HelperPath()
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return TESSARO_EVIDENCE_HELPER;
+    const std::string program(self, static_cast<std::size_t>(length));
+    const std::string folder = program.substr(0, program.find_last_of('/') + 1);
+    for (const std::string& candidate : {folder + TESSARO_EVIDENCE_HELPER,
+                                        folder + TESSARO_HELPER_DIR_FROM_BIN "/" TESSARO_EVIDENCE_HELPER})
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    return folder + TESSARO_HELPER_DIR_FROM_BIN "/" TESSARO_EVIDENCE_HELPER;
+}
+
+int RunEvidence(const std::vector<std::string>&)
+{
+    const std::string helper = HelperPath();
+    execv(helper.c_str(), CommandLine());
+    return Refuse("cannot start the evidence video writer " + helper + ": " + std::strerror(errno));
+}
+#else
 
 // Seconds, whole or with a fraction, not negative.
 bool ParseSeconds(const std::string& text, double& seconds)
@@ -61,6 +97,7 @@ int RunEvidence(const std::vector<std::string>& arguments)
                 positional[1].c_str(), positional[2].c_str(), request.destination.c_str());
     return kExitSuccess;
 }
+#endif
 
 const CommandRegistration registration{{"evidence", "REC START END OUT.mp4 [--layout side|pip|front|rear] [--no-location] [--lang en|ko]",
      RunEvidence,

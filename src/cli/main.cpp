@@ -12,6 +12,8 @@
 
 namespace {
 
+char* const* g_commandLine = nullptr;
+
 std::vector<Command>& Registry()
 {
     static std::vector<Command> commands;
@@ -104,6 +106,11 @@ std::optional<std::string> TakeDisplayOptions(char** begin, char** end, std::vec
 
 }  // namespace
 
+char* const* CommandLine()
+{
+    return g_commandLine;
+}
+
 const std::vector<Command>& Commands()
 {
     return Registry();
@@ -143,6 +150,7 @@ std::optional<std::string> ParseGapOption(const std::vector<std::string>& argume
 
 int main(int argc, char** argv)
 {
+    g_commandLine = argv;
     SetCurrentLanguage(Language::English);
     if (argc < 2) {
         PrintUsage(stderr);

@@ -2,10 +2,16 @@
 
 #include "infra/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
-#include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -21,14 +27,7 @@ constexpr std::array<uint32_t, 64> kRound = {
 
 constexpr uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-}  // namespace
-
-Sha256::Sha256()
-    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
-{
-}
-
-void Sha256::Block(const uint8_t* block)
+void PortableBlock(std::array<uint32_t, 8>& state, const uint8_t* block)
 {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
@@ -39,8 +38,8 @@ void Sha256::Block(const uint8_t* block)
         const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    uint32_t e = m_state[4], f = m_state[5], g = m_state[6], h = m_state[7];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; ++i) {
         const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
         const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
@@ -53,8 +52,93 @@ void Sha256::Block(const uint8_t* block)
         b = a;
         a = t1 + t2;
     }
-    m_state[0] += a, m_state[1] += b, m_state[2] += c, m_state[3] += d;
-    m_state[4] += e, m_state[5] += f, m_state[6] += g, m_state[7] += h;
+    state[0] += a, state[1] += b, state[2] += c, state[3] += d;
+    state[4] += e, state[5] += f, state[6] += g, state[7] += h;
+}
+
+#if defined(__x86_64__)
+// The processor's SHA extensions: two rounds per instruction, the message schedule four words at a time.
+// The state lives as the pairs ABEF and CDGH that the instructions work on.
+__attribute__((target("sha,sse4.1,ssse3"))) void HardwareBlocks(std::array<uint32_t, 8>& state,
+                                                                  const uint8_t* data, size_t count)
+{
+    const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
+    __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, hgfe, 8);
+    __m128i cdgh = _mm_blend_epi16(hgfe, cdab, 0xF0);
+    for (; count > 0; --count, data += 64) {
+        const __m128i abefBefore = abef;
+        const __m128i cdghBefore = cdgh;
+        __m128i w[4];
+        for (int i = 0; i < 16; ++i) {
+            __m128i& words = w[i & 3];
+            if (i < 4) {
+                words = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), bigEndian);
+            } else {
+                // W[t..t+3] from W[t-16..t-13], W[t-12..t-9], W[t-8..t-5] and W[t-4..t-1].
+                const __m128i sum = _mm_add_epi32(_mm_sha256msg1_epu32(words, w[(i + 1) & 3]),
+                                                  _mm_alignr_epi8(w[(i + 3) & 3], w[(i + 2) & 3], 4));
+                words = _mm_sha256msg2_epu32(sum, w[(i + 3) & 3]);
+            }
+            __m128i message =
+                _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[std::size_t(4 * i)])));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+            message = _mm_shuffle_epi32(message, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool HardwareAvailable()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool sse = (ecx & bit_SSSE3) && (ecx & bit_SSE4_1);
+    return sse && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_SHA);
+}
+#else
+void HardwareBlocks(std::array<uint32_t, 8>&, const uint8_t*, size_t) {}
+bool HardwareAvailable()
+{
+    return false;
+}
+#endif
+
+std::atomic<bool>& UseHardware()
+{
+    static std::atomic<bool> use{HardwareAvailable()};
+    return use;
+}
+
+}  // namespace
+
+bool Sha256UseHardware(bool wanted)
+{
+    UseHardware() = wanted && HardwareAvailable();
+    return UseHardware();
+}
+
+Sha256::Sha256()
+    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
+{
+}
+
+void Sha256::Blocks(const uint8_t* data, size_t count)
+{
+    if (UseHardware().load(std::memory_order_relaxed)) {
+        HardwareBlocks(m_state, data, count);
+        return;
+    }
+    for (; count > 0; --count, data += 64)
+        PortableBlock(m_state, data);
 }
 
 void Sha256::Update(const void* data, size_t size)
@@ -67,11 +151,12 @@ void Sha256::Update(const void* data, size_t size)
         m_buffered += take, bytes += take, size -= take;
         if (m_buffered < m_buffer.size())
             return;
-        Block(m_buffer.data());
+        Blocks(m_buffer.data(), 1);
         m_buffered = 0;
     }
-    for (; size >= 64; bytes += 64, size -= 64)
-        Block(bytes);
+    const size_t whole = size / 64;
+    Blocks(bytes, whole);
+    bytes += 64 * whole, size -= 64 * whole;
     std::memcpy(m_buffer.data(), bytes, size);
     m_buffered = size;
 }
@@ -102,16 +187,18 @@ Result Sha256OfFile(const std::string& path, std::string& hexDigest)
     if (!file.IsOpen())
         return Result::Failure("cannot open " + path, errno);
     Sha256 hash;
-    std::vector<char> block(1 << 20);
+    // Not cleared first: every byte used is read into it.
+    constexpr size_t kBlock = 256 * 1024;
+    const std::unique_ptr<char[]> block(new char[kBlock]);
     for (;;) {
-        const ssize_t got = ::read(file.Get(), block.data(), block.size());
+        const ssize_t got = ::read(file.Get(), block.get(), kBlock);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return Result::Failure("cannot read " + path, errno);
         if (got == 0)
             break;
-        hash.Update(block.data(), static_cast<size_t>(got));
+        hash.Update(block.get(), static_cast<size_t>(got));
     }
     hexDigest = hash.HexDigest();
     return Result::Success();

@@ -224,6 +224,26 @@ inline constexpr int kShowTripGraph = 2240;
 // The report's row with the recording's SHA-256, which an export's manifest also records.
 inline constexpr int kReportSourceSha256 = 2002;
 
+// The export dialog's evidence video: the kind of export, its layout, the progress window, its failure
+inline constexpr int kExportKindLabel = 2150;
+inline constexpr int kExportExactCopy = 2151;
+inline constexpr int kExportEvidenceVideo = 2152;
+inline constexpr int kEvidenceLayoutLabel = 2153;
+inline constexpr int kEvidenceLayoutSide = 2154;
+inline constexpr int kEvidenceLayoutPip = 2155;
+inline constexpr int kEvidenceLayoutFront = 2156;
+inline constexpr int kEvidenceLayoutRear = 2157;
+inline constexpr int kEvidenceWithoutPosition = 2158;
+inline constexpr int kEvidenceWriting = 2159;
+inline constexpr int kEvidenceTimeLeft = 2160;
+inline constexpr int kEvidenceEstimating = 2161;
+inline constexpr int kEvidenceCancelling = 2162;
+inline constexpr int kEvidenceNotSaved = 2163;
+inline constexpr int kReasonVideoNotMade = 2164;
+inline constexpr int kEvidenceWindowTitle = 2165;
+// the report's busy note while the recording is read for its SHA-256
+inline constexpr int kReportHashing = 2166;
+
 inline constexpr std::array kUsedStringIds = {
     kEventText, kAlwaysText, kParkingText, kParkingMotionText, kIndexColumn, kDateColumn, kTimeColumn,
     kTypeColumn, kCannotReadFile, kNotAviFile, kVideoFileNotFound, kCouldNotFindFile,
@@ -262,6 +282,10 @@ inline constexpr std::array kUsedStringIds = {
     kReportIncidentsSection, kReportNoIncidents, kReportMoreIncidents, kIncidentUnreadTip,
     kEvidenceSpeed, kEvidenceNoFix, kReportSourceSha256,
     kGroupIntoTrips, kTripCounts, kTripTopSpeed, kReadingTrips, kTripNoGps, kTripTip,
+    kExportKindLabel, kExportExactCopy, kExportEvidenceVideo, kEvidenceLayoutLabel, kEvidenceLayoutSide,
+    kEvidenceLayoutPip, kEvidenceLayoutFront, kEvidenceLayoutRear, kEvidenceWithoutPosition, kEvidenceWriting,
+    kEvidenceTimeLeft, kEvidenceEstimating, kEvidenceCancelling, kEvidenceNotSaved, kReasonVideoNotMade,
+    kEvidenceWindowTitle, kReportHashing,
     kShowTripGraph,
 };
 }  // namespace StringId

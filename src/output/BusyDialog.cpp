@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -45,9 +47,10 @@ private:
 
 }  // namespace
 
-Result RunBehindBusyDialog(QWidget* owner, const QString& text, const std::function<Result()>& work)
+Result RunBehindBusyDialog(QWidget* owner, const QString& text, const std::function<Result()>& work, int quietMs)
 {
     BusyDialog busy(owner, text);
+    QEventLoop quiet;
     std::optional<Result> outcome;
     std::thread worker([&] {
         Result result = Result::Failure("the work stopped early");
@@ -61,11 +64,17 @@ Result RunBehindBusyDialog(QWidget* owner, const QString& text, const std::funct
             &busy,
             [&, result] {
                 outcome = result;
+                quiet.quit();
                 busy.Finish();
             },
             Qt::QueuedConnection);
     });
-    busy.exec();
+    if (quietMs > 0) {
+        QTimer::singleShot(quietMs, &quiet, &QEventLoop::quit);
+        quiet.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!outcome)
+        busy.exec();
     worker.join();
     return *outcome;
 }

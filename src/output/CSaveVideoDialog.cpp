@@ -11,10 +11,14 @@
 #include "widgets/SkinIds.h"
 #include "widgets/LoadText.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -149,13 +153,43 @@ CSaveVideoDialog::CSaveVideoDialog(QWidget* parent, IMessageBoxes& boxes) : QDia
     length->addWidget(m_lengthLabel);
     length->addStretch();
 
+    // The kind of export: the camera's own file, or one MP4 with both cameras and the data in the picture.
+    m_exactCopy = new QRadioButton(LoadText(StringId::kExportExactCopy), this);
+    m_exactCopy->setObjectName(Id(kExactCopyId));
+    m_exactCopy->setChecked(true);
+    m_evidenceVideo = new QRadioButton(LoadText(StringId::kExportEvidenceVideo), this);
+    m_evidenceVideo->setObjectName(Id(kEvidenceVideoId));
+    auto* kinds = new QButtonGroup(this);
+    kinds->addButton(m_exactCopy);
+    kinds->addButton(m_evidenceVideo);
+    m_layout = new QComboBox(this);
+    m_layout->setObjectName(Id(kLayoutComboId));
+    m_withoutPosition = new QCheckBox(LoadText(StringId::kEvidenceWithoutPosition), this);
+    m_withoutPosition->setObjectName(Id(kWithoutPositionId));
+    auto* layoutLabel = new QLabel(LoadText(StringId::kEvidenceLayoutLabel), this);
+    layoutLabel->setBuddy(m_layout);
+    auto* kind = new QGridLayout;
+    kind->setHorizontalSpacing(12);
+    kind->addWidget(new QLabel(LoadText(StringId::kExportKindLabel), this), 0, 0);
+    kind->addWidget(m_exactCopy, 0, 1);
+    kind->addWidget(m_evidenceVideo, 0, 2);
+    auto* evidenceRow = new QHBoxLayout;
+    evidenceRow->addWidget(layoutLabel);
+    evidenceRow->addWidget(m_layout);
+    evidenceRow->addSpacing(16);
+    evidenceRow->addWidget(m_withoutPosition);
+    evidenceRow->addStretch();
+    kind->addLayout(evidenceRow, 1, 2, 1, 2);
+    kind->setColumnStretch(3, 1);
+
     auto* ok = new QPushButton(LoadText(StringId::kClipOkButton), this);
     ok->setObjectName(Id(kOkButtonId));
     ok->setDefault(true);
     auto* cancel = new QPushButton(LoadText(StringId::kCancelButton), this);
     cancel->setObjectName(Id(kCancelButtonId));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(LoadText(StringId::kClipNoMetadataNote), this));
+    m_noMetadataNote = new QLabel(LoadText(StringId::kClipNoMetadataNote), this);
+    buttons->addWidget(m_noMetadataNote);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -164,6 +198,8 @@ CSaveVideoDialog::CSaveVideoDialog(QWidget* parent, IMessageBoxes& boxes) : QDia
     page->setContentsMargins(16, 16, 16, 12);
     page->addLayout(grid);
     page->addLayout(length);
+    page->addSpacing(8);
+    page->addLayout(kind);
     page->addSpacing(8);
     page->addLayout(buttons);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -181,8 +217,49 @@ CSaveVideoDialog::CSaveVideoDialog(QWidget* parent, IMessageBoxes& boxes) : QDia
                 (this->*released)();
         });
     }
+    connect(m_evidenceVideo, &QRadioButton::toggled, this, [this] { UpdateEvidenceChoices(); });
+    FillLayouts();
+    UpdateEvidenceChoices();
     WatchPreview(m_startPreview, m_startArea);
     WatchPreview(m_endPreview, m_endArea);
+}
+
+void CSaveVideoDialog::FillLayouts()
+{
+    m_layout->clear();
+    // A recording of the front camera alone offers only that layout.
+    if (m_hasRear) {
+        m_layout->addItem(LoadText(StringId::kEvidenceLayoutSide), int(EvidenceLayout::Side));
+        m_layout->addItem(LoadText(StringId::kEvidenceLayoutPip), int(EvidenceLayout::Pip));
+    }
+    m_layout->addItem(LoadText(StringId::kEvidenceLayoutFront), int(EvidenceLayout::Front));
+    if (m_hasRear)
+        m_layout->addItem(LoadText(StringId::kEvidenceLayoutRear), int(EvidenceLayout::Rear));
+    m_layout->setCurrentIndex(0);
+}
+
+void CSaveVideoDialog::UpdateEvidenceChoices()
+{
+    const bool evidence = m_evidenceVideo->isChecked();
+    m_layout->setEnabled(evidence);
+    m_withoutPosition->setEnabled(evidence);
+    // The exact copy keeps no data of its own; the evidence video shows it in the picture.
+    m_noMetadataNote->setVisible(!evidence);
+}
+
+bool CSaveVideoDialog::IsEvidenceVideo() const
+{
+    return m_evidenceVideo->isChecked();
+}
+
+EvidenceLayout CSaveVideoDialog::GetEvidenceLayout() const
+{
+    return static_cast<EvidenceLayout>(m_layout->currentData().toInt());
+}
+
+bool CSaveVideoDialog::IsPositionLeftOut() const
+{
+    return m_withoutPosition->isChecked();
 }
 
 CSaveVideoDialog::~CSaveVideoDialog()
@@ -195,6 +272,11 @@ void CSaveVideoDialog::SetRecording(const RecordingItem& item)
     m_path = item.path;
     m_fileName = item.fileName;
     m_duration = std::max(0, static_cast<int>(item.duration));
+    const bool hasRear = item.channelCount >= 2 || item.cameras[1].width > 0;
+    if (hasRear != m_hasRear) {
+        m_hasRear = hasRear;
+        FillLayouts();
+    }
 }
 
 void CSaveVideoDialog::SetPreviewProgram(const QString& program)
@@ -316,8 +398,10 @@ bool CSaveVideoDialog::setOutputFileName(const std::string& folder)
     if (extension != "avi" && extension != "mp4")
         return false;
     const std::string base = m_fileName.substr(0, m_fileName.size() - 4);
+    const bool evidence = IsEvidenceVideo();
     for (int n = 1; n > 0; ++n) {
-        std::string candidate = base + "_copy(" + std::to_string(n) + ")." + extension;
+        std::string candidate = base + (evidence ? "_evidence(" : "_copy(") + std::to_string(n) + ")." +
+                                (evidence ? "mp4" : extension);
         if (!PathIsOccupied(std::filesystem::path(folder) / candidate)) {
             m_outputFileName = std::move(candidate);
             return true;

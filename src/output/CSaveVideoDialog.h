@@ -1,5 +1,6 @@
 #pragma once
 
+#include "evidence/EvidenceVideo.h"
 #include "playback/MplayerControl.h"
 
 #include <QDialog>
@@ -7,7 +8,10 @@
 #include <string>
 
 class IMessageBoxes;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QRadioButton;
 class QPushButton;
 class QSlider;
 struct RecordingItem;
@@ -19,9 +23,10 @@ std::string FormatSeconds(int seconds);
 // (a field without digits, or missing, counts 0).
 int SecondsOfTimeText(const std::string& text);
 
-// The modal dialog that picks a time range of a recording and a folder to write it to. Two paused MPlayer
+// The modal dialog that picks a time range of a recording, the kind of export (the exact copy of the
+// camera's file, or an evidence video with its layout) and a folder to write it to. Two paused MPlayer
 // previews show the first second of the range and the last one; the dialog writes nothing itself, the
-// caller reads the range, the folder and the name after an OK.
+// caller reads the range, the kind, the folder and the name after an OK.
 class CSaveVideoDialog final : public QDialog {
 public:
     // Control ids the dialog's behaviour is known by (also the children's object names).
@@ -34,6 +39,10 @@ public:
     static constexpr int kEndTimeLabelId = 1085;
     static constexpr int kOkButtonId = 1058;
     static constexpr int kCancelButtonId = 1059;
+    static constexpr int kExactCopyId = 1090;
+    static constexpr int kEvidenceVideoId = 1091;
+    static constexpr int kLayoutComboId = 1092;
+    static constexpr int kWithoutPositionId = 1093;
 
     // boxes gives the folder chooser.
     CSaveVideoDialog(QWidget* parent, IMessageBoxes& boxes);
@@ -50,8 +59,13 @@ public:
     const std::string& GetOutputFolder() const { return m_outputFolder; }
     // Empty when no name could be made (no lower-case "avi" or "mp4" extension).
     const std::string& GetOutputFileName() const { return m_outputFileName; }
+    // Whether the evidence video was chosen rather than the exact copy.
+    bool IsEvidenceVideo() const;
+    EvidenceLayout GetEvidenceLayout() const;
+    bool IsPositionLeftOut() const;
 
-    // Chooses the first "<name>_copy(<n>).<ext>" not present in folder.
+    // Chooses the first "<name>_copy(<n>).<ext>" not present in folder, or for an evidence video the first
+    // "<name>_evidence(<n>).mp4".
     bool setOutputFileName(const std::string& folder);
     // OK: asks for the folder; stays open when the chooser gives none.
     void OnBnClickedokbtn();
@@ -77,6 +91,8 @@ private:
     void OnStartSliderReleased();
     void OnEndSliderReleased();
     void UpdateLengthLabel();
+    void FillLayouts();
+    void UpdateEvidenceChoices();
     void StopPreviews();
     void WatchPreview(MplayerControl& preview, PreviewArea* area);
 
@@ -84,6 +100,7 @@ private:
     std::string m_path;
     std::string m_fileName;
     int m_duration = 0;
+    bool m_hasRear = true;
     std::string m_startTimeText = "00:00:00";
     std::string m_endTimeText = "00:00:00";
     std::string m_outputFolder;
@@ -99,6 +116,11 @@ private:
     QLabel* m_startTimeLabel;
     QLabel* m_endTimeLabel;
     QLabel* m_lengthLabel;
+    QLabel* m_noMetadataNote;
+    QRadioButton* m_exactCopy;
+    QRadioButton* m_evidenceVideo;
+    QComboBox* m_layout;
+    QCheckBox* m_withoutPosition;
     MplayerControl m_startPreview;
     MplayerControl m_endPreview;
 };

@@ -4,6 +4,7 @@
 #include "infra/DisplayUnits.h"
 #include "infra/DateTime.h"
 #include "infra/Sha256.h"
+#include "output/BusyDialog.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "output/SnapshotNames.h"
@@ -17,6 +18,9 @@
 #include <cmath>
 
 namespace {
+
+// A recording that is read quicker than this shows no busy note (no window flashing by).
+constexpr int kBusyNoteQuietMs = 400;
 
 // The still at path, or a null image; the file is removed either way.
 QImage TakeStill(const QString& path)
@@ -138,13 +142,27 @@ QString ReportSpeedText(double kilometresPerHour)
 
 // The recording's SHA-256, so that the printed page names exactly the file it describes (as the manifest of
 // an export does).
-static QString FileDigestText(const std::string& path)
+FileHasher HasherBehindBusyNote(QWidget* owner)
 {
-    std::string digest;
-    return Sha256OfFile(path, digest) ? QString::fromStdString(digest) : NotAvailable();
+    return [owner](const std::string& path, std::string& digest) {
+        std::string read;
+        const Result hashed = RunBehindBusyDialog(
+            owner, LoadText(StringId::kReportHashing),
+            [&] { return Sha256OfFile(path, read); },
+            kBusyNoteQuietMs);
+        digest = read;
+        return hashed.Ok();
+    };
 }
 
-void FillReportTexts(ReportData& report, const RecordingItem* recording, double position)
+static QString FileDigestText(const std::string& path, const FileHasher& hashFile)
+{
+    std::string digest;
+    const bool read = hashFile ? hashFile(path, digest) : Sha256OfFile(path, digest).Ok();
+    return read ? QString::fromStdString(digest) : NotAvailable();
+}
+
+void FillReportTexts(ReportData& report, const RecordingItem* recording, double position, const FileHasher& hashFile)
 {
     const double t = recording ? position * recording->duration : 0.0;
     const std::optional<GSensorSample> g = recording ? GetGSensorSampleAt(*recording, t) : std::nullopt;
@@ -167,7 +185,7 @@ void FillReportTexts(ReportData& report, const RecordingItem* recording, double 
             : LoadText(StringId::kReportOneCamera).arg(SizeText(report.m_track1Image));
     report.m_recordingRows = {
         {LoadText(StringId::kReportFile), fileName},
-        {LoadText(StringId::kReportSourceSha256), recording ? FileDigestText(recording->path) : NotAvailable()},
+        {LoadText(StringId::kReportSourceSha256), recording ? FileDigestText(recording->path, hashFile) : NotAvailable()},
         {LoadText(StringId::kReportKind),
          recording ? QString::fromStdString(GetRecordingTypeLabel(recording->type)) : NotAvailable()},
         {LoadText(StringId::kReportStart), ReportCameraTimeText(start)},
@@ -244,6 +262,6 @@ ReportData BuildReportData(PlaybackSession& session, const ReportSources& source
     }
     if (recording && sources.mapPicture)
         report.m_mapImage = sources.mapPicture();
-    FillReportTexts(report, recording, session.position);
+    FillReportTexts(report, recording, session.position, sources.hashFile);
     return report;
 }

@@ -5,6 +5,7 @@
 #include "infra/StringTable.h"
 #include "output/BusyDialog.h"
 #include "output/CSaveVideoDialog.h"
+#include "output/EvidenceExport.h"
 #include "playback/SessionView.h"
 #include "recording/ClipWriter.h"
 #include "recording/RecordingItem.h"
@@ -38,14 +39,24 @@ std::optional<ClipChoice> RunClipExportDialog(QWidget* owner, IMessageBoxes& box
     dialog.SetStartFolder(startFolder);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return ClipChoice{dialog.GetStartTimeText(), dialog.GetEndTimeText(), dialog.GetOutputFolder(),
+    ClipChoice choice{dialog.GetStartTimeText(), dialog.GetEndTimeText(), dialog.GetOutputFolder(),
                       dialog.GetOutputFileName()};
+    if (dialog.IsEvidenceVideo())
+        choice.evidence = ClipChoice::Evidence{dialog.GetEvidenceLayout(), !dialog.IsPositionLeftOut()};
+    return choice;
 }
 
 StillAndClipCommands::StillAndClipCommands(QWidget* owner, PlaybackSession& session, IMessageBoxes& boxes,
-                                           const ViewerOptions& options, ClipDialogRunner runDialog)
-    : m_owner(owner), m_session(session), m_boxes(boxes), m_options(options), m_runDialog(std::move(runDialog))
+                                           const ViewerOptions& options, ClipDialogRunner runDialog,
+                                           EvidenceRunner runEvidence)
+    : m_owner(owner), m_session(session), m_boxes(boxes), m_options(options), m_runDialog(std::move(runDialog)),
+      m_runEvidence(std::move(runEvidence))
 {
+    if (!m_runEvidence)
+        m_runEvidence = [this](const EvidenceRequest& request, bool& cancelled) {
+            EvidenceProgressDialog progress(m_owner, request);
+            return progress.Run(cancelled);
+        };
     if (!m_runDialog)
         m_runDialog = [this](const RecordingItem& item) {
             return RunClipExportDialog(m_owner, m_boxes, item, m_options.m_saveDirectory);
@@ -103,17 +114,43 @@ void StillAndClipCommands::OnBnClickedVideoRecordBtn()
     const std::string destination = choice->outputFolder + "/" + choice->outputFileName;
     // Without a name the destination would be the folder itself: nothing to write to.
     const bool named = !choice->outputFileName.empty();
-    const Result written =
-        named ? RunBehindBusyDialog(m_owner, QString::fromStdString(LoadString(StringId::kClipSaving)),
-                                    [&] { return WriteClip(source, start, end, destination); })
-              : Result::Failure("no name for the clip in " + choice->outputFolder);
+    bool cancelled = false;
+    Result written = Result::Failure("no name for the clip in " + choice->outputFolder);
+    if (named && choice->evidence) {
+        EvidenceRequest request;
+        request.source = source;
+        request.start = start;
+        request.end = end;
+        request.destination = destination;
+        request.layout = choice->evidence->layout;
+        request.caption.withLocation = choice->evidence->withLocation;
+        request.caption.units = CurrentDisplayUnits();
+        request.caption.language = CurrentLanguage();
+        written = m_runEvidence(request, cancelled);
+    } else if (named) {
+        written = RunBehindBusyDialog(m_owner, QString::fromStdString(LoadString(StringId::kClipSaving)),
+                                      [&] { return WriteClip(source, start, end, destination); });
+    }
     const QString caption = QApplication::applicationDisplayName();
+    if (!written && cancelled) {
+        // The user stopped it: nothing was written, and there is nothing to tell.
+        Log(kFunction, "Video Record cancelled");
+        Log(kFunction, "Video Record end");
+        return;
+    }
     if (!written) {
-        Log(kFunction, "WriteClip failed: " + written.Describe());
-        const QString reason = named ? ReasonText(written) : LoadText(StringId::kReasonNoClipName);
+        Log(kFunction, std::string(choice->evidence ? "WriteEvidenceVideo" : "WriteClip") + " failed: " +
+                           written.Describe());
+        QString reason = LoadText(StringId::kReasonNoClipName);
+        if (named)
+            reason = written.Error() || !choice->evidence
+                         ? ReasonText(written)
+                         : QString::fromStdString(FormatString(StringId::kReasonVideoNotMade, {written.Reason()}));
         m_boxes.ShowWithIcon(m_owner, caption,
-                             SaveFailureText(StringId::kClipNotSaved, named ? destination : choice->outputFolder, reason),
+                             SaveFailureText(choice->evidence ? StringId::kEvidenceNotSaved : StringId::kClipNotSaved,
+                                             named ? destination : choice->outputFolder, reason),
                              QMessageBox::Ok, QMessageBox::Warning);
+        Log(kFunction, "Video Record end");
         return;
     }
     const QString text = QString::fromStdString(FormatString(StringId::kClipSavedAskShowFolder, {destination}));

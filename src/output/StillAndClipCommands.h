@@ -1,5 +1,6 @@
 #pragma once
 
+#include "evidence/EvidenceVideo.h"
 #include "output/SnapshotNames.h"
 
 #include <functional>
@@ -18,7 +19,17 @@ struct ClipChoice {
     std::string endTimeText;
     std::string outputFolder;
     std::string outputFileName;  // empty when the dialog could make none
+    // Set when an evidence video was chosen rather than the exact copy.
+    struct Evidence {
+        EvidenceLayout layout = EvidenceLayout::Side;
+        bool withLocation = true;
+    };
+    std::optional<Evidence> evidence;
 };
+
+// Writes an evidence video behind its progress window; tests replace it. cancelled tells whether the user
+// stopped it.
+using EvidenceRunner = std::function<Result(const EvidenceRequest&, bool& cancelled)>;
 
 // Runs the clip export dialog over a recording: the choice, or nothing when the user cancelled.
 using ClipDialogRunner = std::function<std::optional<ClipChoice>(const RecordingItem&)>;
@@ -34,12 +45,12 @@ public:
     // options is read at each command (the settings dialog may change the folders). runDialog replaces
     // the real dialog (tests); boxes gives the message boxes, the folder chooser and the folder opener.
     StillAndClipCommands(QWidget* owner, PlaybackSession& session, IMessageBoxes& boxes, const ViewerOptions& options,
-                         ClipDialogRunner runDialog = {});
+                         ClipDialogRunner runDialog = {}, EvidenceRunner runEvidence = {});
 
     // Toolbar button 1159: asks the channel panes for a still of the current frame in the capture folder.
     void OnBnClickedVideoCaptureBtn();
     // Toolbar button 1160 and Ctrl+S (40033): the export dialog, then the clip is written behind a busy note
-    // and the user is told where it went.
+    // (an evidence video behind its progress window) and the user is told where it went.
     void OnBnClickedVideoRecordBtn();
 
     // The save folder + "/" + the capture folder.
@@ -55,5 +66,6 @@ private:
     IMessageBoxes& m_boxes;
     const ViewerOptions& m_options;
     ClipDialogRunner m_runDialog;
+    EvidenceRunner m_runEvidence;
     std::function<tessaro::LocalMoment()> m_now = tessaro::LocalMomentNow;
 };

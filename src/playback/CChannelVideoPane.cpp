@@ -74,10 +74,12 @@ void CChannelVideoPane::KeepSurfaceWindow()
 {
     // winId() may create the native window, which only the user-interface thread may do; the dispatch
     // thread binds later players to the id kept here.
-    m_surfaceWindow = m_surface->EngineWindow();
+    m_surfaceWindows[0] = m_surface->EngineWindow(0);
+    m_surfaceWindows[1] = m_surface->EngineWindow(1);
 }
 
-void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
+std::shared_ptr<CChannelVideoPane::Engine> CChannelVideoPane::MakeEngine(std::uint32_t window,
+                                                                         std::span<const EngineEvent> events)
 {
     // Made on the dispatch thread, whose raised priority the engine's threads must not inherit.
     NormalPriorityScope normal;
@@ -88,10 +90,9 @@ void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
                  kLogLevelNormal);
         if (instance)
             m_vlc->libvlc_release(instance);
-        ReleaseVideoPlayer();
-        return;
+        return nullptr;
     }
-    m_vlc->MediaPlayerSetXwindow(player, m_surfaceWindow);
+    m_vlc->MediaPlayerSetXwindow(player, window);
     // Keys and the mouse over the picture are the program's: the engine's window must not take them (it
     // would, inside the window of ours it draws into, and they would never reach the program).
     m_vlc->libvlc_video_set_key_input(player, 0);
@@ -100,13 +101,90 @@ void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
     for (const EngineEvent& event : events)
         m_vlc->EventAttach(manager, event.type, event.handler, this);
     m_vlc->SetAspectRatio(player);
+    return std::shared_ptr<Engine>(new Engine{m_vlc, instance, player});
+}
 
+void CChannelVideoPane::InitVideoPlayer(std::span<const EngineEvent> events)
+{
     m_adjustOn = false;
-    m_engine.store(std::shared_ptr<Engine>(new Engine{m_vlc, instance, player}));
+    m_engine.store(MakeEngine(m_surfaceWindows[m_slot], events));
+}
+
+bool CChannelVideoPane::PrepareStandby(std::span<const EngineEvent> events, int index, const std::string& path,
+                                       const char* mediaOption)
+{
+    ReleaseStandby();
+    if (!FitsEnginePathBuffer(path))
+        return false;
+    std::shared_ptr<Engine> engine = MakeEngine(m_surfaceWindows[1 - m_slot], events);
+    if (!engine)
+        return false;
+    m_vlc->EventAttach(m_vlc->EventManager(engine->player), libvlc_MediaPlayerVout, &OnStandbyVout, this);
+    libvlc_media_t* media = m_vlc->libvlc_media_new_path(engine->instance, path.c_str());
+    if (!media)
+        return false;
+    m_vlc->libvlc_media_add_option(media, ":avcodec-hw=none");
+    if (mediaOption)
+        m_vlc->libvlc_media_add_option(media, mediaOption);
+    m_vlc->MediaPlayerSetMedia(engine->player, media);
+    m_vlc->libvlc_media_release(media);
+    m_vlc->AudioSetVolume(engine->player, 0);
+    m_standbyHeld = false;
+    m_standbyIndex = index;
+    m_standby.store(engine);
+    m_vlc->MediaPlayerPlay(engine->player);
+    return true;
+}
+
+void CChannelVideoPane::ReleaseStandby()
+{
+    m_standbyIndex = -1;
+    m_standby.store(nullptr);
+}
+
+bool CChannelVideoPane::TakeOverFromStandby(int index)
+{
+    std::shared_ptr<Engine> standby = m_standby.load();
+    if (!standby || m_standbyIndex != index)
+        return false;
+    // One that never showed a picture and ran to its end (a damaged file) has nothing left to play.
+    const libvlc_state_t state = m_vlc->libvlc_media_player_get_state(standby->player);
+    if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped)
+        return false;
+    m_slot = 1 - m_slot;
+    m_surface->RaiseEngineWindow(m_slot);
+    // Still on its way to its first picture, it must not stop there.
+    m_standbyHeld = true;
+    m_vlc->libvlc_media_player_set_pause(standby->player, 0);
+    m_adjustOn = false;
+    m_engine.store(std::move(standby));
+    ReleaseStandby();
+    return true;
+}
+
+bool CChannelVideoPane::IsStandby(const void* player) const
+{
+    const std::shared_ptr<Engine> standby = m_standby.load();
+    return standby && standby->player == player;
+}
+
+bool CChannelVideoPane::IsCurrent(const void* player) const
+{
+    const std::shared_ptr<Engine> engine = m_engine.load();
+    return engine && engine->player == player;
+}
+
+void CChannelVideoPane::OnStandbyVout(const libvlc_event_t* event, void* pane)
+{
+    auto* self = static_cast<CChannelVideoPane*>(pane);
+    // The picture shows once the video output exists; pausing then keeps it on screen (in the lower window).
+    if (event->u.media_player_vout.new_count > 0 && self->IsStandby(event->p_obj) && !self->m_standbyHeld.exchange(true))
+        self->m_vlc->libvlc_media_player_set_pause(static_cast<libvlc_media_player_t*>(event->p_obj), 1);
 }
 
 void CChannelVideoPane::ReleaseVideoPlayer()
 {
+    ReleaseStandby();
     m_engine.store(nullptr);
 }
 

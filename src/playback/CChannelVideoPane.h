@@ -41,6 +41,8 @@ public:
     std::shared_ptr<libvlc_media_player_t> Player() const;
     // Toggles between playing and paused.
     void PlayVideo();
+    // The list position of the recording waiting to take over (see PrepareStandby); -1 for none.
+    int StandbyIndex() const { return m_standbyIndex; }
 
 protected:
     struct EngineEvent {
@@ -57,6 +59,21 @@ protected:
     void InitVideoPlayer(std::span<const EngineEvent> events);
     // Drops the current player (released once no one holds it).
     void ReleaseVideoPlayer();
+    // The next recording of a trip, opened beside the current one: a fresh instance and player drawing into
+    // the surface's lower window, silent, that plays up to its first picture and pauses there (the engine
+    // shows a picture only once it plays). The events given go to it as to any player of the pane; the
+    // handlers tell it apart with IsStandby. False when the engine refuses.
+    bool PrepareStandby(std::span<const EngineEvent> events, int index, const std::string& path,
+                        const char* mediaOption);
+    // Drops the waiting recording.
+    void ReleaseStandby();
+    // The waiting recording becomes the current one, its window goes on top and it plays on; the old
+    // player goes. False (and nothing changes) without one waiting for index.
+    bool TakeOverFromStandby(int index);
+    bool IsStandby(const void* player) const;
+    bool IsCurrent(const void* player) const;
+    // Pauses the waiting player at its first picture; give it to the standby's video-output event.
+    static void OnStandbyVout(const libvlc_event_t* event, void* pane);
     // Loads the session's current recording into the player (with one media option when given); false
     // when there is no current recording or its path is too long for the engine.
     bool LoadCurrentRecording(const char* mediaOption);
@@ -99,12 +116,18 @@ private:
         ~Engine();
     };
 
-    std::uint32_t m_surfaceWindow = 0;
+    std::uint32_t m_surfaceWindows[2] = {0, 0};
+    int m_slot = 0;  // dispatch thread: the surface window the current player draws into
     // The current player's adjust filter is on (the engine's own flag reads 0 whatever it is).
     std::atomic<bool> m_adjustOn{false};
     // Replaced on the dispatch thread while the user-interface thread may be taking a snapshot with it:
     // whoever holds the last reference releases the player and its instance.
     std::atomic<std::shared_ptr<Engine>> m_engine;
+    std::atomic<std::shared_ptr<Engine>> m_standby;
+    std::atomic<int> m_standbyIndex{-1};
+    std::atomic<bool> m_standbyHeld{false};  // paused at its first picture
+
+    std::shared_ptr<Engine> MakeEngine(std::uint32_t window, std::span<const EngineEvent> events);
 };
 
 // "…/still.png" with tag "(Track1)" becomes "…/still(Track1).png": the tag goes before the last four

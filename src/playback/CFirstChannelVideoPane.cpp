@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <malloc.h>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -56,16 +57,93 @@ QWidget* CFirstChannelVideoPane::IdlePicture() const
     return m_idlePicture;
 }
 
-void CFirstChannelVideoPane::InitVideoPlayer()
+std::span<const CChannelVideoPane::EngineEvent> CFirstChannelVideoPane::Events() const
 {
-    const EngineEvent events[] = {
+    static const EngineEvent events[] = {
         {libvlc_MediaPlayerPositionChanged, &OnMediaPlayerPositionChanged},
         {libvlc_MediaPlayerPlaying, &OnMediaPlayerPlaying},
         {libvlc_MediaPlayerPaused, &OnMediaPlayerPaused},
         {libvlc_MediaPlayerEndReached, &OnMediaPlayerEndReached},
         {libvlc_MediaPlayerOpening, &OnMediaPlayerOpening},
     };
-    CChannelVideoPane::InitVideoPlayer(events);
+    return events;
+}
+
+void CFirstChannelVideoPane::InitVideoPlayer()
+{
+    CChannelVideoPane::InitVideoPlayer(Events());
+}
+
+void CFirstChannelVideoPane::FollowTrip()
+{
+    m_trip = {};
+    m_preloadAsked = false;
+    m_handOverIndex = -1;
+    const std::vector<RecordingItem*> items = m_session.GetRecordings();
+    const int32_t current = m_session.currentIndex;
+    if (current < 0 || static_cast<std::size_t>(current) >= items.size() || !items[current])
+        return;
+    std::vector<TripRecording> recordings;
+    recordings.reserve(items.size());
+    for (const RecordingItem* item : items) {
+        if (!item) {
+            recordings.push_back({});
+            continue;
+        }
+        // A file's header is read once; a list opened anew reads only the files it has not seen.
+        auto known = m_tripRecordings.find(item->path);
+        if (known == m_tripRecordings.end() || known->second.start.value != item->startTime.value)
+            known = m_tripRecordings.insert_or_assign(item->path, ReadTripRecording(*item)).first;
+        recordings.push_back(known->second);
+    }
+    m_trip = TimelineOf(recordings, static_cast<std::size_t>(current));
+}
+
+void CFirstChannelVideoPane::PreloadWhenDue(float position)
+{
+    if (m_preloadAsked || m_trip.parts.empty())
+        return;
+    const int32_t current = m_session.currentIndex;
+    const auto part = m_trip.PartOf(static_cast<std::size_t>(current));
+    const auto next = m_trip.NextAfter(static_cast<std::size_t>(current));
+    if (!part || !next || !ShouldPreload(position, m_trip.parts[*part].duration))
+        return;
+    const std::vector<RecordingItem*> items = m_session.GetRecordings();
+    if (*next >= items.size() || !items[*next])
+        return;
+    m_preloadAsked = true;
+    WriteLog("trip: loading recording " + std::to_string(*next + 1) + " ahead", kClass, "PreloadWhenDue", kLogType,
+             kLogLevelNormal);
+    auto param = std::make_unique<MessageParam>();
+    param->index = static_cast<int32_t>(*next);
+    param->path = items[*next]->path;
+    param->channels = m_tripRecordings[items[*next]->path].channelCount;
+    Post(TRIP_PRELOAD, std::move(param));
+}
+
+void CFirstChannelVideoPane::HandOver(int index)
+{
+    if (!TakeOverFromStandby(index)) {
+        // Nothing waits for it after all: load it as Next would.
+        Post(VIDEO_MEDIA_LOAD);
+        Post(VIDEO_NEXT);
+        return;
+    }
+    WriteLog("trip: handed over to recording " + std::to_string(index + 1), kClass, "HandOver", kLogType,
+             kLogLevelNormal);
+    m_seekedWhilePaused = false;
+    m_endHandled = false;
+    m_trimAfterHandOver = true;
+    if (const auto player = Player()) {
+        m_vlc->AudioSetVolume(player.get(), m_volume);
+        m_vlc->MediaPlayerSetRate(player.get(), m_rate);
+        ApplyBrightness(player.get(), m_brightness);
+    }
+    // The new recording opened before it was the current one: every view hears of it now, as after an
+    // opening.
+    Post(VIDEO_OPENING);
+    Post(VIDEO_METADATA_CREATED);
+    Post(VIDEO_PLAYING);
 }
 
 void CFirstChannelVideoPane::SetCurrentVideoMedia()
@@ -99,6 +177,8 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
             m_vlc->MediaPlayerSetPause(player.get());
         break;
     case VIDEO_STOP:
+        m_handOverIndex = -1;
+        ReleaseStandby();
         if (player)
             m_vlc->MediaPlayerStop(player.get());
         OnUiThread(this, [this] { ShowIdlePicture(); });
@@ -115,6 +195,8 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
             m_vlc->MediaPlayerStop(player.get());
         break;
     case VIDEO_MEDIA_LOAD:
+        m_handOverIndex = -1;
+        m_startPosition = param ? param->position : 0.0f;
         m_mediaLoading = true;
         m_seekedWhilePaused = false;
         if (player)
@@ -170,6 +252,31 @@ void CFirstChannelVideoPane::update(int32_t message, MessageParam* param)
         break;
     case VIDEO_METADATA_CREATED:
         KeepPictureSize(0);
+        FollowTrip();
+        break;
+    case VIDEO_FRAME_POSITION_CHANGED:
+        if (param)
+            PreloadWhenDue(param->position);
+        break;
+    case VIDEO_PLAYING:
+        // The player handed over from has gone by now (the other panes have let it go too): its pictures
+        // go back to the system, as after any load.
+        if (std::exchange(m_trimAfterHandOver, false))
+            malloc_trim(0);
+        // The engine seeks only once decoding has started (the codec setup is in the first picture).
+        if (m_startPosition > 0.0f) {
+            auto seek = std::make_unique<MessageParam>();
+            seek->position = std::exchange(m_startPosition, 0.0f);
+            Post(CHANGE_VIDEO_FRAME_POSITION, std::move(seek));
+        }
+        break;
+    case TRIP_PRELOAD:
+        if (param && PrepareStandby(Events(), param->index, param->path, nullptr))
+            m_handOverIndex = param->index;
+        break;
+    case TRIP_HANDOVER:
+        if (param)
+            HandOver(param->index);
         break;
     default:
         break;
@@ -233,6 +340,8 @@ void CFirstChannelVideoPane::ShowVideoSurface()
 
 void CFirstChannelVideoPane::OnMediaPlayerPositionChanged(const libvlc_event_t* event, void* pane)
 {
+    if (!Pane(pane)->IsCurrent(event->p_obj))
+        return;  // the next recording of a trip, opening unseen
     const float position = event->u.media_player_position_changed.new_position;
     if (position >= 1.0f) {
         Pane(pane)->PostEndOfRecording();
@@ -251,8 +360,10 @@ void CFirstChannelVideoPane::PostPosition(float position)
     Post(VIDEO_FRAME_POSITION_CHANGED, std::move(param));
 }
 
-void CFirstChannelVideoPane::OnMediaPlayerPlaying(const libvlc_event_t*, void* pane)
+void CFirstChannelVideoPane::OnMediaPlayerPlaying(const libvlc_event_t* event, void* pane)
 {
+    if (!Pane(pane)->IsCurrent(event->p_obj))
+        return;  // the next recording of a trip, opening unseen
     // Both channels re-apply the brightness whenever playback starts.
     Pane(pane)->Post(VIDEO_PLAYING);
     auto param = std::make_unique<MessageParam>();
@@ -260,19 +371,25 @@ void CFirstChannelVideoPane::OnMediaPlayerPlaying(const libvlc_event_t*, void* p
     Pane(pane)->Post(CHANGE_VIDEO_BRIGHTNESS, std::move(param));
 }
 
-void CFirstChannelVideoPane::OnMediaPlayerPaused(const libvlc_event_t*, void* pane)
+void CFirstChannelVideoPane::OnMediaPlayerPaused(const libvlc_event_t* event, void* pane)
 {
+    if (!Pane(pane)->IsCurrent(event->p_obj))
+        return;  // the next recording of a trip, opening unseen
     if (!Pane(pane)->m_mediaLoading)
         Pane(pane)->Post(VIDEO_PAUSE);
 }
 
-void CFirstChannelVideoPane::OnMediaPlayerEndReached(const libvlc_event_t*, void* pane)
+void CFirstChannelVideoPane::OnMediaPlayerEndReached(const libvlc_event_t* event, void* pane)
 {
+    if (!Pane(pane)->IsCurrent(event->p_obj))
+        return;  // the next recording of a trip, opening unseen
     Pane(pane)->PostEndOfRecording();
 }
 
-void CFirstChannelVideoPane::OnMediaPlayerOpening(const libvlc_event_t*, void* pane)
+void CFirstChannelVideoPane::OnMediaPlayerOpening(const libvlc_event_t* event, void* pane)
 {
+    if (!Pane(pane)->IsCurrent(event->p_obj))
+        return;  // the next recording of a trip, opening unseen
     Pane(pane)->m_mediaLoading = false;
     Pane(pane)->m_endHandled = false;
     // The main window reads the metadata on the first; every view finds it ready on the second.
@@ -284,6 +401,16 @@ void CFirstChannelVideoPane::PostEndOfRecording()
 {
     if (m_endHandled.exchange(true))
         return;
+    // The trip's next recording waits at its first picture: it takes over without a reload.
+    if (const int index = m_handOverIndex.exchange(-1); index >= 0 && index == StandbyIndex()) {
+        auto select = std::make_unique<MessageParam>();
+        select->index = index;
+        Post(VIDEO_INDEX_SELECT, std::move(select));
+        auto handOver = std::make_unique<MessageParam>();
+        handOver->index = index;
+        Post(TRIP_HANDOVER, std::move(handOver));
+        return;
+    }
     Post(VIDEO_END_REACHED);
     int32_t next = 0;
     const bool hasNext = m_session.GetNextIndex(next);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/TripPlayback.h"
 #include "playback/CChannelVideoPane.h"
 #include "widgets/SkinIds.h"
 
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <string>
+#include <unordered_map>
 
 class QLabel;
 
@@ -32,11 +34,21 @@ public:
     // user hears how it went and may open the folder. Callable from any thread.
     void CaptureVideoSnapshot(const std::string& path, const std::string& folder);
 
+    // The trip the current recording plays in (empty when it is no part of one); dispatch thread only, set
+    // when its metadata is ready (this pane hears that before the player pane does).
+    const TripTimeline& CurrentTrip() const { return m_trip; }
+
     QWidget* IdlePicture() const;
     QSize sizeHint() const override { return {720, 458}; }
 
 private:
     void InitVideoPlayer();
+    std::span<const EngineEvent> Events() const;
+    // Finds the current recording's trip and the recording that follows it there.
+    void FollowTrip();
+    // Loads the trip's next recording beside the current one once the current one nears its end.
+    void PreloadWhenDue(float position);
+    void HandOver(int index);
     void ShowIdlePicture();
     void ShowVideoSurface();
     void PostEndOfRecording();
@@ -63,6 +75,17 @@ private:
     std::atomic<bool> m_endHandled{false};
     // Dispatch thread only: the last positioning was a seek while paused.
     bool m_seekedWhilePaused = false;
+    // Dispatch thread only: the trip of the current recording, what each recording of the list is for
+    // grouping (read once per file), and whether its next recording has been asked to load.
+    TripTimeline m_trip;
+    std::unordered_map<std::string, TripRecording> m_tripRecordings;
+    bool m_preloadAsked = false;
+    // Dispatch thread: where the recording being loaded is to start (a seek on the trip's clock into
+    // another recording), carried out once it plays; 0 for its start.
+    float m_startPosition = 0.0f;
+    bool m_trimAfterHandOver = false;
+    // The recording waiting to take over at the end; -1 for none. Read by the engine's threads.
+    std::atomic<int> m_handOverIndex{-1};
 
     SessionSubscription m_listening;  // last: removed first
 };

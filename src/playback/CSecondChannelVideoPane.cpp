@@ -3,6 +3,7 @@
 #include "infra/DiagnosticLog.h"
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -45,11 +46,7 @@ CSecondChannelVideoPane::CSecondChannelVideoPane(QWidget* parent, PlaybackSessio
     KeepSurfaceWindow();
 
     WriteLog("init Video player", kClass, "initVideoPlayer", kLogType, kLogLevelNormal);
-    const EngineEvent events[] = {
-        {libvlc_MediaPlayerPlaying, &OnSecondMediaPlayerPlaying},
-        {libvlc_MediaPlayerOpening, &OnSecondMediaPlayerOpening},
-    };
-    InitVideoPlayer(events);
+    InitVideoPlayer(Events());
     // The track of the rear camera is chosen on this player.
     VlcFunctionExecutor::PublishSecondChannelPlayer(Player().get());
     resize(sizeHint());
@@ -63,6 +60,15 @@ CSecondChannelVideoPane::~CSecondChannelVideoPane()
     m_listening.Reset();
     WithHandlersShutOut([this] { ReleaseVideoPlayer(); });
     VlcFunctionExecutor::PublishSecondChannelPlayer(nullptr);
+}
+
+std::span<const CChannelVideoPane::EngineEvent> CSecondChannelVideoPane::Events() const
+{
+    static const EngineEvent events[] = {
+        {libvlc_MediaPlayerPlaying, &OnSecondMediaPlayerPlaying},
+        {libvlc_MediaPlayerOpening, &OnSecondMediaPlayerOpening},
+    };
+    return events;
 }
 
 template <typename Call>
@@ -114,6 +120,7 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
     case VIDEO_STOP:
         LogUpdate("VIDEO_STOP msg");
         WithHandlersShutOut([&] {
+            ReleaseStandby();
             m_vlc->MediaPlayerStop(player.get());
             m_trackChosen = false;
         });
@@ -122,6 +129,8 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
     case VIDEO_NEXT:
     case NEW_VIDEO_PLAY:
         LogUpdate("NEW_VIDEO_PLAY VIDEO_PREVIOUS VIDEO_NEXT msg");
+        m_handedOver = false;
+        WithHandlersShutOut([this] { ReleaseStandby(); });
         if (!CurrentRecordingFileExists()) {
             WithHandlersShutOut([&] { m_vlc->MediaPlayerStop(player.get()); });
         } else {
@@ -132,6 +141,10 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
         break;
     case VIDEO_METADATA_CREATED:
         LogUpdate("VIDEO_METADATA_CREATED msg");
+        if (std::exchange(m_handedOver, false)) {
+            KeepPictureSize(1);
+            break;
+        }
         if (CurrentRecordingHasTwoChannels()) {
             KeepPictureSize(1);
             m_vlc->MediaPlayerSetPause(player.get());
@@ -142,6 +155,31 @@ void CSecondChannelVideoPane::update(int32_t message, MessageParam* param)
             m_vlc->MediaPlayerPlay(player.get());
             m_active = true;
         }
+        break;
+    case TRIP_PRELOAD:
+        // Only a rear camera to show; a one-camera recording leaves channel 2 as it is.
+        if (param && param->channels > 1) {
+            m_standbyTrackChosen = false;
+            WithHandlersShutOut([&] { PrepareStandby(Events(), param->index, param->path, "brightness"); });
+        }
+        break;
+    case TRIP_HANDOVER:
+        if (!param)
+            break;
+        WithHandlersShutOut([&] {
+            if (TakeOverFromStandby(param->index)) {
+                m_trackChosen = m_standbyTrackChosen.load();
+                m_active = true;
+                m_handedOver = true;
+                VlcFunctionExecutor::PublishSecondChannelPlayer(Player().get());
+                if (const auto now = Player()) {
+                    ApplyBrightness(now.get(), m_brightness);
+                    m_vlc->MediaPlayerSetRate(now.get(), m_rate);
+                }
+            } else {
+                ReleaseStandby();
+            }
+        });
         break;
     case CHANGE_VIDEO_FRAME_POSITION:
         LogUpdate("CHANGE_VIDEO_FRAME_POSITION msg");
@@ -197,10 +235,32 @@ bool CSecondChannelVideoPane::CurrentMetadataReady() const
 // The engine's handlers run on its threads; they make engine calls on this pane's player but never stop
 // or release it.
 
+void CSecondChannelVideoPane::ChooseStandbyTrack(libvlc_media_player_t* player)
+{
+    if (m_standbyTrackChosen)
+        return;
+    // As for the current player (see below), at once or never; the recording's two cameras are known.
+    const auto deadline = std::chrono::steady_clock::now() + kTrackSelectionTimeout;
+    const auto shutOut = [this] { return m_handlersShutOut > 0; };
+    const auto setTrack = [&](int track) {
+        return HandlerEngineCall([&] { return m_vlc->libvlc_video_set_track(player, track) == 0; });
+    };
+    const bool chosen = RetryUntil(deadline, shutOut, [&] { return setTrack(-1); }) &&
+                        RetryUntil(deadline, shutOut, [&] { return setTrack(kRearTrackId); });
+    if (!chosen)
+        WriteLog("gave up choosing the rear camera's track ahead", kClass, "ChooseStandbyTrack", kLogType,
+                 kLogLevelNormal);
+    m_standbyTrackChosen = true;
+}
+
 void CSecondChannelVideoPane::OnSecondMediaPlayerPlaying(const libvlc_event_t* event, void* pane)
 {
     CSecondChannelVideoPane* self = Pane(pane);
-    if (self->m_trackChosen)
+    if (self->IsStandby(event->p_obj)) {
+        self->ChooseStandbyTrack(static_cast<libvlc_media_player_t*>(event->p_obj));
+        return;
+    }
+    if (self->m_trackChosen || !self->IsCurrent(event->p_obj))
         return;
     // The camera writes its codec setup only into each channel's first frame, so the rear track has to be
     // chosen now, before decoding starts: a later switch shows nothing. Video off first, or the engine

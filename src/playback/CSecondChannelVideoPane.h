@@ -47,12 +47,18 @@ private:
     template <typename Call>
     bool HandlerEngineCall(Call call);
 
+    std::span<const EngineEvent> Events() const;
     static void OnSecondMediaPlayerPlaying(const libvlc_event_t* event, void* pane);
+    // The next recording of a trip, opening unseen: its rear track is chosen on its own player.
+    void ChooseStandbyTrack(libvlc_media_player_t* player);
     static void OnSecondMediaPlayerOpening(const libvlc_event_t* event, void* pane);
 
     // Shared between update() and the engine's threads.
     std::atomic<float> m_brightness{1.0f};
     std::atomic<bool> m_trackChosen{false};
+    std::atomic<bool> m_standbyTrackChosen{false};
+    // Dispatch thread: the recording handed over is loaded already, its metadata must not load it again.
+    bool m_handedOver = false;
     // Channel 2 has loaded the current recording and follows play/pause toggles.
     std::atomic<bool> m_active{false};
     float m_rate = 1.0f;  // the last rate received

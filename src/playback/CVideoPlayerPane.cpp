@@ -439,17 +439,42 @@ void CVideoPlayerPane::JumpToIncident(bool forward)
     const int duration = m_duration;
     if (duration <= 0 || !m_positionSliderEnabled)
         return;
-    const double now = m_positionSlider->value() / double(kPositionMax) * duration;
+    const double now = m_lastShownPosition * duration;
     const std::optional<double> to = NeighbourIncidentTime(m_incidents, now, forward);
     if (!to)
         return;
     char text[64];
     std::snprintf(text, sizeof text, "%s incident at %.1f s", forward ? "next" : "previous", *to);
     WriteLog(text, kClass, "JumpToIncident", kLogType, kLogLevelNormal);
-    // The thumb goes there at once; the times, the speed, the trace's cursor and the map follow the seek.
-    const int value = SliderValue(static_cast<float>(*to / duration));
-    m_positionSlider->setValue(value);
-    Seek(value);
+    // The times, the speed, the trace's cursor and the map follow the seek.
+    SeekFile(static_cast<float>(*to / duration));
+}
+
+void CVideoPlayerPane::SetTripTimeShown(bool shown)
+{
+    m_tripTimeShown = shown;
+    ShowPositionOnClock();
+}
+
+void CVideoPlayerPane::ShowPositionOnClock()
+{
+    const int duration = m_duration;
+    std::vector<CMySliderControl::Mark> marks = IncidentMarks(m_incidents, duration);
+    if (OnTripClock()) {
+        const auto seconds = TripSecondsAt(m_trip, static_cast<std::size_t>(m_tripIndex), m_lastShownPosition);
+        const double total = m_trip.Seconds();
+        const double offset = seconds ? *seconds - m_lastShownPosition * duration : 0.0;
+        m_positionSlider->setValue(SliderValue(static_cast<float>(seconds.value_or(0.0) / total)));
+        m_elapsedLabel->setText(TimeText(static_cast<int>(seconds.value_or(0.0))));
+        m_totalLabel->setText(TimeText(static_cast<int>(total)));
+        for (CMySliderControl::Mark& mark : marks)
+            mark.share = (offset + mark.share * duration) / total;
+    } else {
+        m_positionSlider->setValue(SliderValue(m_lastShownPosition));
+        m_elapsedLabel->setText(TimeText(static_cast<int>(duration * m_lastShownPosition)));
+        m_totalLabel->setText(TimeText(duration));
+    }
+    m_positionSlider->SetMarks(std::move(marks));
 }
 
 // ---- Speed panel -------------------------------------------------------------------------------------
@@ -638,12 +663,41 @@ void CVideoPlayerPane::OnPositionSliderScroll(int, int value)
 
 void CVideoPlayerPane::Seek(int sliderValue)
 {
+    const double share = sliderValue / double(kPositionMax);
+    if (!OnTripClock()) {
+        SeekFile(static_cast<float>(share));
+        return;
+    }
+    const auto moment = MomentAt(m_trip, share * m_trip.Seconds());
+    if (!moment)
+        return;
+    if (static_cast<int>(moment->index) == m_tripIndex) {
+        SeekFile(moment->position);
+        return;
+    }
+    // Another recording of the trip: it is loaded and played from that moment, as Next would load it.
+    ++m_seekCount;
+    auto select = std::make_unique<MessageParam>();
+    select->index = static_cast<int32_t>(moment->index);
+    Post(VIDEO_INDEX_SELECT, std::move(select));
+    auto load = std::make_unique<MessageParam>();
+    load->position = moment->position;
+    Post(VIDEO_MEDIA_LOAD, std::move(load));
+    Post(NEW_VIDEO_PLAY);
+}
+
+void CVideoPlayerPane::SeekFile(float position)
+{
     // A seek replaces the position reports and seeks still waiting, and position writes already handed to
     // this thread before it; every other message keeps its place.
     ++m_seekCount;
     m_session.DropWaitingMessages({VIDEO_FRAME_POSITION_CHANGED, CHANGE_VIDEO_FRAME_POSITION});
+    // The thumb goes there at once.
+    m_lastShownPosition = position;
+    if (!m_positionSlider->IsThumbHeld())
+        ShowPositionOnClock();
     auto param = std::make_unique<MessageParam>();
-    param->position = static_cast<float>(sliderValue / double(kPositionMax));
+    param->position = position;
     Post(CHANGE_VIDEO_FRAME_POSITION, std::move(param));
 }
 
@@ -872,11 +926,19 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         std::vector<Incident> incidents =
             recording ? FindIncidents(*recording, CurrentIncidentSensitivity()) : std::vector<Incident>{};
         const int duration = recording ? recording->duration : 0;
-        OnUiThread(this, [this, total, channels, duration, incidents = std::move(incidents)] {
-            m_positionSlider->SetMarks(IncidentMarks(incidents, duration));
+        // The first channel found the trip when it heard of the same metadata, just before.
+        TripTimeline trip = m_firstChannel ? m_firstChannel->CurrentTrip() : TripTimeline{};
+        const int index = m_session.currentIndex;
+        OnUiThread(this, [this, total, channels, duration, incidents = std::move(incidents), trip = std::move(trip),
+                          index] {
             m_incidents = incidents;
+            m_trip = trip;
+            m_tripIndex = index;
+            m_positionSlider->SetMarks(IncidentMarks(incidents, duration));
             if (!total.isEmpty())
                 m_totalLabel->setText(total);
+            if (OnTripClock())
+                ShowPositionOnClock();
             SetPlayLook(true);
             if (channels >= 2) {
                 ShowOrHideChannelBtn(0);
@@ -934,20 +996,26 @@ void CVideoPlayerPane::update(int32_t message, MessageParam* param)
         const int value = SliderValue(param->position);
         const float position = std::isnan(param->position) ? 0.0f : std::clamp(param->position, 0.0f, 1.0f);
         const RecordingItem* recording = m_session.GetCurrentRecording();
-        const QString elapsed = TimeText(recording ? static_cast<int>(recording->duration * position) : 0);
         const std::string speed = recording ? SpeedTextAt(*recording, position) : "";
         const unsigned seeks = m_seekCount;
-        OnUiThread(this, [this, value, position, elapsed, speed, seeks] {
+        const int index = m_session.currentIndex;
+        OnUiThread(this, [this, value, position, speed, seeks, index] {
             // A write from before the user's latest seek would move everything back. The value last shown is
-            // compared here, where it was shown: a write dropped as stale must not hide the next one.
-            if (seeks != m_seekCount || value == m_lastPositionValue)
+            // compared here, where it was shown: a write dropped as stale must not hide the next one. So is a
+            // write of a recording other than the one shown (the trip's next, before its metadata).
+            if (seeks != m_seekCount || value == m_lastPositionValue || (m_tripIndex >= 0 && index != m_tripIndex))
                 return;
             m_lastPositionValue = value;
             m_lastShownPosition = position;
             // While the user holds the thumb it stays under the pointer; the times and speed follow it.
-            if (!m_positionSlider->IsThumbHeld())
-                m_positionSlider->setValue(value);
-            m_elapsedLabel->setText(elapsed);
+            if (!m_positionSlider->IsThumbHeld()) {
+                ShowPositionOnClock();
+            } else {
+                const int duration = m_duration;
+                const auto trip = OnTripClock() ? TripSecondsAt(m_trip, static_cast<std::size_t>(m_tripIndex), position)
+                                                : std::nullopt;
+                m_elapsedLabel->setText(TimeText(static_cast<int>(trip.value_or(duration * position))));
+            }
             ShowSpeedPanel(speed);
         });
         break;

@@ -11,6 +11,7 @@
 // threads read is atomic.
 
 #include "analysis/Incidents.h"
+#include "analysis/TripPlayback.h"
 #include "infra/DisplayUnits.h"
 #include "playback/IGSensorGraph.h"
 #include "playback/SessionView.h"
@@ -102,6 +103,11 @@ public:
     // Seeks to the next (forward) or previous incident of the recording, as a click on the slider there
     // would; nothing without one that way.
     void JumpToIncident(bool forward);
+    // The position slider and the elapsed and total times on the trip's clock (its first recording's start
+    // is 0, the whole drive its length) or on the file's; a recording that is no part of a trip always
+    // shows the file's. A seek on the trip's clock may land in another recording of the trip.
+    void SetTripTimeShown(bool shown);
+    bool TripTimeShown() const { return m_tripTimeShown; }
     // Moves the volume by delta (kept within its range), unmutes, and posts the volume.
     void StepVolume(int delta);
     // Stills of both channels; callable from any thread.
@@ -181,6 +187,12 @@ private:
     void OnPositionSliderScroll(int code, int value);
     void OnVolumeSliderMoved(int controlId, int position, bool moving);
     void Seek(int sliderValue);
+    // Seeks to a place in the recording playing (0..1).
+    void SeekFile(float position);
+    // The trip's clock shows: the option is on and the recording playing is part of a trip.
+    bool OnTripClock() const { return m_tripTimeShown && !m_trip.parts.empty(); }
+    // Shows the times, the thumb and the marks of the last position on the clock chosen.
+    void ShowPositionOnClock();
     void PostStep(bool forward);
     void Post(int32_t message, std::unique_ptr<MessageParam> param = std::make_unique<MessageParam>())
     {
@@ -228,6 +240,9 @@ private:
     int m_lastPositionValue = -1;  // the slider value whose times and speed show
     float m_lastShownPosition = 0.0f;
     std::vector<Incident> m_incidents;  // of the recording shown, marked on the slider
+    bool m_tripTimeShown = false;
+    TripTimeline m_trip;       // of the recording shown; empty when it is no part of a trip
+    int m_tripIndex = -1;      // the recording shown, as a list position
 
     // Written on one thread, read on the other.
     std::atomic<int> m_positionSliderEnabled{0};

@@ -34,23 +34,40 @@ CVideoSurface::CVideoSurface(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-std::uint32_t CVideoSurface::EngineWindow()
+std::uint32_t CVideoSurface::EngineWindow(int slot)
 {
     const auto surfaceWindow = static_cast<xcb_window_t>(winId());
     xcb_connection_t* connection = X11Connection();
     if (!connection)
         return surfaceWindow;  // no X11 (a test's offscreen platform): the engine gets the surface itself
-    if (!m_engineWindow) {
+    if (!m_engineWindows[0]) {
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        m_engineWindow = xcb_generate_id(connection);
-        const uint32_t black = 0;
-        // Input goes through to the surface: the window selects no events of its own.
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_engineWindow, surfaceWindow, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
-        xcb_map_window(connection, m_engineWindow);
+        // Slot 1 first, so that slot 0 is made above it.
+        for (int made : {1, 0}) {
+            m_engineWindows[made] = xcb_generate_id(connection);
+            // Black where no picture is; the pixels of the lower window kept while it is covered, where the
+            // X server can (a compositing desktop always does), so that it shows its picture the moment it is
+            // raised. Input goes through to the surface: the window selects no events of its own.
+            const uint32_t values[] = {0, XCB_BACKING_STORE_ALWAYS};
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_engineWindows[made], surfaceWindow, 0, 0, 1, 1,
+                              0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                              XCB_CW_BACK_PIXEL | XCB_CW_BACKING_STORE, values);
+            xcb_map_window(connection, m_engineWindows[made]);
+        }
         FitEngineWindow(isVisible());
     }
-    return m_engineWindow;
+    return m_engineWindows[slot & 1];
+}
+
+void CVideoSurface::RaiseEngineWindow(int slot)
+{
+    xcb_connection_t* connection = X11Connection();
+    const std::uint32_t window = m_engineWindows[slot & 1];
+    if (!connection || !window)
+        return;
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(connection);
 }
 
 void CVideoSurface::FitEngineWindow(bool shown)
@@ -60,15 +77,17 @@ void CVideoSurface::FitEngineWindow(bool shown)
         return;
     const auto surfaceWindow = static_cast<xcb_window_t>(winId());
     ClearToBlack(connection, surfaceWindow);
-    if (m_engineWindow) {
+    for (const std::uint32_t window : m_engineWindows) {
+        if (!window)
+            continue;
         const QSize size = (shown || m_pictureSize.isEmpty() ? this->size() : m_pictureSize).expandedTo(QSize(1, 1));
         m_engineWindowSize = size;
         const uint32_t geometry[] = {0, 0, uint32_t(size.width()), uint32_t(size.height())};
-        xcb_configure_window(connection, m_engineWindow,
+        xcb_configure_window(connection, window,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              geometry);
-        ClearToBlack(connection, m_engineWindow);
+        ClearToBlack(connection, window);
     }
     xcb_flush(connection);
 }

@@ -1,6 +1,8 @@
 #include "recording/AVIFileLoader.h"
 
 #include "infra/DiagnosticLog.h"
+#include "recording/LittleEndian.h"
+#include "recording/WindowReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +18,9 @@ constexpr int kIndexEntrySize = 16;
 constexpr int kMinimumGpsFields = 8;
 // An NMEA sentence has at most 82 characters; the camera's records are shorter still.
 constexpr int64_t kMaxGpsRecordSize = 1024;
+// The camera's text records lie a few kilobytes apart, so a window of this size serves several of them; a
+// hostile index that jumps about costs at most this much per record.
+constexpr std::size_t kReadWindowBytes = 32 * 1024;
 constexpr double kKnotsToKmh = 1.852;
 constexpr double kGSensorUnit = 1.0 / 32.0;
 // The camera's clock runs at UTC+9 and wraps at midnight without moving the date.
@@ -118,6 +123,16 @@ void AVIFileLoader::ExtractSamples(RecordingItem& item)
     item.gpsSamples.clear();
     item.gSensorTimes.clear();
 
+    // The index and the text records (one every few kilobytes, all through the file) are read a window
+    // at a time: a read per record or per block cost hundreds of system calls per recording.
+    WindowReader reader([this](int64_t pos, unsigned char* out, size_t count) { return m_parser.ReadAt(pos, out, count); },
+                        kReadWindowBytes);
+    const auto bytesAt = [&reader](int64_t pos, std::size_t count) {
+        static const unsigned char kZeros[kIndexEntrySize] = {};
+        const unsigned char* bytes = reader.Peek(pos, count);
+        return bytes ? bytes : kZeros;  // a read error reads as zeros, as the single reads did
+    };
+
     // Index offsets count from the movie list's type field, 8 bytes into the list.
     const ChunkNode* movie = m_parser.FindListByType("movi");
     const int64_t base = int64_t{movie ? movie->offset : 0} + 16;
@@ -128,29 +143,31 @@ void AVIFileLoader::ExtractSamples(RecordingItem& item)
     const int64_t fileSize = m_parser.FileSize();
     const int64_t entriesEnd = std::min<int64_t>(int64_t{index.offset} + 8 + index.size, fileSize);
     for (int64_t entry = int64_t{index.offset} + 8; entry < entriesEnd; entry += kIndexEntrySize) {
-        if (m_parser.ReadFourCC(static_cast<int32_t>(entry)).find("tx") == std::string::npos)
+        const unsigned char* bytes = bytesAt(entry, kIndexEntrySize);
+        if (std::string_view(reinterpret_cast<const char*>(bytes), 4).find("tx") == std::string_view::npos)
             continue;
-        const int64_t offsetField = entry + 8;
-        const int32_t offset = offsetField < fileSize ? m_parser.ReadUInt32(static_cast<int32_t>(offsetField)) : 0;
+        // An offset field cut by the end of the file reads as 0.
+        const int32_t offset = entry + 12 <= fileSize ? static_cast<int32_t>(LoadLE32(bytes + 8)) : 0;
         textPositions.push_back(base + offset);
     }
 
     for (const int64_t position : textPositions) {
-        if (position < 0 || position >= m_parser.FileSize())
+        if (position < 0 || position >= fileSize)
             continue;
-        const auto at = static_cast<int32_t>(position);
-        char record[4] = {};
-        m_parser.ReadBytes(at, 1, record);
+        // The chunk's size field just before the record comes in the same view (bytes past the end read
+        // as 0).
+        const int64_t sizeField = std::max<int64_t>(position - 4, 0);
+        const unsigned char* head = bytesAt(sizeField, 8);
+        const unsigned char* record = head + (position - sizeField);
         if (record[0] == 'M') {
-            for (int i = 1; i < 4; ++i)
-                m_parser.ReadBytes(at + i, 1, record + i);  // a byte past the end reads as 0
             GSensorSample sample;
             sample.x = static_cast<int8_t>(record[1]) * kGSensorUnit;
             sample.y = static_cast<int8_t>(record[2]) * kGSensorUnit;
             sample.z = static_cast<int8_t>(record[3]) * kGSensorUnit;
             item.gSensorSamples.push_back(sample);
         } else if (record[0] == 'G') {
-            if (const std::optional<std::string> text = ReadGpsRecord(position))
+            const auto chunkSize = static_cast<int32_t>(LoadLE32(head));
+            if (const std::optional<std::string> text = ReadGpsRecord(reader, position, chunkSize))
                 if (const std::optional<GpsSample> sample = ParseGpsRecord(*text))
                     item.gpsSamples.push_back(*sample);
         }
@@ -166,30 +183,21 @@ void AVIFileLoader::ExtractSamples(RecordingItem& item)
     }
 }
 
-std::optional<std::string> AVIFileLoader::ReadGpsRecord(int64_t position)
+std::optional<std::string> AVIFileLoader::ReadGpsRecord(WindowReader& reader, int64_t position, int32_t chunkSize)
 {
-    // The record is read up to its '*', but never past the end of its chunk (the size field just
-    // before the data) or of the file, nor past a length no sentence has: a damaged record must not
-    // drag in the rest of the file. A record that ends before its '*' is returned as far as it goes.
-    const int32_t chunkSize = m_parser.ReadUInt32(static_cast<int32_t>(std::max<int64_t>(position - 4, 0)));
+    // The record is read up to its '*', but never past the end of its chunk or of the file, nor past a
+    // length no sentence has: a damaged record must not drag in the rest of the file. A record that ends
+    // before its '*' is returned as far as it goes.
     const int64_t chunkEnd = position + std::min<int64_t>(std::max(chunkSize, 0), kMaxGpsRecordSize);
     const int64_t end = std::min<int64_t>(chunkEnd, m_parser.FileSize());
-    std::string text;
-    char buffer[256];
-    for (int64_t at = position; at < end;) {
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(sizeof buffer, end - at));
-        if (!m_parser.ReadBytes(static_cast<int32_t>(at), count, buffer))
-            return std::nullopt;
-        const std::string_view piece(buffer, static_cast<std::size_t>(count));
-        const std::size_t star = piece.find('*');
-        if (star != std::string_view::npos) {
-            text.append(piece.substr(0, star + 1));
-            return text;
-        }
-        text.append(piece);
-        at += count;
-    }
-    return text;
+    if (end <= position)
+        return std::string();
+    const unsigned char* bytes = reader.Peek(position, static_cast<std::size_t>(end - position));
+    if (!bytes)
+        return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(end - position));
+    const std::size_t star = text.find('*');
+    return std::string(star == std::string_view::npos ? text : text.substr(0, star + 1));
 }
 
 std::optional<GpsSample> AVIFileLoader::ParseGpsRecord(const std::string& record)

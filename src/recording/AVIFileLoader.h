@@ -4,8 +4,11 @@
 #include "recording/CFileLoader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+
+class WindowReader;
 
 // Reads a recording's duration, channel count, frame count and its GPS and G-sensor samples from
 // the text stream. One loader per request.
@@ -21,7 +24,8 @@ public:
 
 private:
     void ExtractSamples(RecordingItem& item);
-    std::optional<std::string> ReadGpsRecord(int64_t position);
+    // The GPS record at position, whose chunk's size field says chunkSize.
+    std::optional<std::string> ReadGpsRecord(WindowReader& reader, int64_t position, int32_t chunkSize);
 
     AVIFileParser m_parser;
 };

@@ -78,6 +78,11 @@ std::string AVIFileParser::ReadFourCC(int32_t offset)
     return m_file ? m_file->ReadFourCC(offset) : std::string(4, '\0');
 }
 
+bool AVIFileParser::ReadAt(int64_t pos, unsigned char* out, std::size_t count)
+{
+    return m_file && m_file->ReadAt(pos, out, count);
+}
+
 bool AVIFileParser::HasRiffChunk(const ChunkList& nodes)
 {
     for (const auto& node : nodes)

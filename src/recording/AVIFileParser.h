@@ -23,6 +23,9 @@ public:
     bool ParseChunks(int32_t start, ChunkList& nodes, int32_t end) override;
 
     std::string ReadFourCC(int32_t offset);
+    // Reads count bytes at pos, bytes past the end of the file as zeros: for reading a window of many
+    // records at once. False without an open file or on a read error.
+    bool ReadAt(int64_t pos, unsigned char* out, std::size_t count);
     // The header read from the tree when the file was opened (empty for an aborted recording). The
     // questions below are answered from it.
     const AviHeader& Header() const { return m_header; }

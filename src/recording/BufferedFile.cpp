@@ -84,6 +84,15 @@ bool BufferedFile::Read(int64_t offset, std::size_t count, void* out)
     return true;
 }
 
+bool BufferedFile::ReadAt(int64_t offset, unsigned char* out, std::size_t count)
+{
+    if (offset < 0)
+        return false;
+    const auto inside = static_cast<std::size_t>(std::clamp<int64_t>(m_size - offset, 0, static_cast<int64_t>(count)));
+    std::memset(out + inside, 0, count - inside);
+    return inside == 0 || Read(offset, inside, out);
+}
+
 int32_t BufferedFile::ReadInt32(int64_t offset)
 {
     uint8_t bytes[4] = {};

@@ -23,6 +23,10 @@ public:
     // be read (out may then hold part of the bytes).
     bool Read(int64_t offset, std::size_t count, void* out);
 
+    // Copies the count bytes at offset into out, bytes past the end of the file as zeros (a walk of
+    // many records reads them a window at a time). False for a negative offset or a read error.
+    bool ReadAt(int64_t offset, unsigned char* out, std::size_t count);
+
     // The little-endian 32-bit value at offset, handed on as a signed number; 0 unless all four bytes
     // lie inside the file.
     int32_t ReadInt32(int64_t offset);

@@ -60,11 +60,18 @@ PlaybackSession::~PlaybackSession()
 
 void PlaybackSession::Post(int32_t message, std::unique_ptr<MessageParam> param)
 {
-    std::lock_guard lock(m_queueLock);
-    if (!m_running)
-        return;
-    m_queue.push_back({message, std::move(param)});
-    m_queueChanged.notify_one();
+    bool wake = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        if (!m_running)
+            return;
+        // Only a post to an empty queue can find the dispatch thread waiting.
+        wake = m_queue.empty();
+        m_queue.push_back({message, std::move(param)});
+    }
+    // Outside the lock, so that the woken thread does not at once wait for it.
+    if (wake)
+        m_queueChanged.notify_one();
 }
 
 void PlaybackSession::ClearQueue()
@@ -72,6 +79,8 @@ void PlaybackSession::ClearQueue()
     std::deque<QueuedMessage> dropped;
     std::lock_guard lock(m_queueLock);
     dropped.swap(m_queue);
+    m_drops.assign(1, Drop{true, {}});  // takes in every drop asked before
+    m_dropsWaiting = true;
 }
 
 void PlaybackSession::DropWaitingMessages(std::initializer_list<int32_t> messages)
@@ -85,6 +94,13 @@ void PlaybackSession::DropWaitingMessages(std::initializer_list<int32_t> message
         dropped.push_back(std::move(queued));
         return true;
     });
+    // The list stays as short as the kinds of drops the program asks for.
+    const bool known = std::any_of(m_drops.begin(), m_drops.end(), [&](const Drop& drop) {
+        return drop.all || std::equal(drop.messages.begin(), drop.messages.end(), messages.begin(), messages.end());
+    });
+    if (!known)
+        m_drops.push_back({false, std::vector<int32_t>(messages)});
+    m_dropsWaiting = true;
 }
 
 void PlaybackSession::AddListener(IListener* listener)
@@ -102,20 +118,45 @@ void PlaybackSession::RemoveListener(IListener* listener)
 void PlaybackSession::DispatchLoop()
 {
     RaiseDispatchPriority();
+    std::deque<QueuedMessage> batch;
     while (true) {
-        QueuedMessage queued;
         {
             // An idle session waits for the next post instead of polling, so it answers at once.
             std::unique_lock lock(m_queueLock);
             m_queueChanged.wait(lock, [this] { return !m_running || !m_queue.empty(); });
             if (!m_running)
                 return;
-            queued = std::move(m_queue.front());
-            m_queue.pop_front();
+            batch.swap(m_queue);
+            // Drops requested until now have met these messages in the queue already.
+            m_drops.clear();
+            m_dropsWaiting = false;
         }
-        Deliver(queued);
-        // The argument goes with `queued` here, after every listener has seen it.
+        while (!batch.empty() && m_running) {
+            if (m_dropsWaiting.load(std::memory_order_acquire))
+                ApplyDrops(batch);
+            if (batch.empty())
+                break;
+            QueuedMessage queued = std::move(batch.front());
+            batch.pop_front();
+            Deliver(queued);
+            // The argument goes with `queued` here, after every listener has seen it.
+        }
     }
+}
+
+void PlaybackSession::ApplyDrops(std::deque<QueuedMessage>& batch)
+{
+    std::deque<QueuedMessage> dropped;  // destroyed after the lock is released
+    std::lock_guard lock(m_queueLock);
+    for (const Drop& drop : m_drops)
+        std::erase_if(batch, [&](QueuedMessage& queued) {
+            if (!drop.all && std::find(drop.messages.begin(), drop.messages.end(), queued.message) == drop.messages.end())
+                return false;
+            dropped.push_back(std::move(queued));
+            return true;
+        });
+    m_drops.clear();
+    m_dropsWaiting = false;
 }
 
 void PlaybackSession::Deliver(QueuedMessage& queued)

@@ -95,7 +95,16 @@ private:
         std::unique_ptr<MessageParam> param;
     };
 
+    // A ClearQueue (no ids) or DropWaitingMessages request, kept for the messages the dispatch thread has
+    // already taken off the queue but not yet delivered.
+    struct Drop {
+        bool all = false;
+        std::vector<int32_t> messages;
+    };
+
     void DispatchLoop();
+    // Applies the drops requested since the batch was taken to what is left of it.
+    void ApplyDrops(std::deque<QueuedMessage>& batch);
     void Deliver(QueuedMessage& queued);
     template <typename Less>
     void SortBy(Less less, SortOrder order);
@@ -103,10 +112,14 @@ private:
     std::atomic<bool> m_running{true};
 
     // Never held while anything else runs (a listener, a message's destructor), so a plain mutex: it and
-    // its condition variable cost a post far less than a recursive pair.
+    // its condition variable cost a post far less than a recursive pair. The dispatch thread takes every
+    // waiting message at once, so that under a burst it takes the lock once per batch instead of fighting
+    // the posting thread for it per message; the taken messages still count as waiting for the drops.
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueChanged;  // a message arrived or delivery stopped
     std::deque<QueuedMessage> m_queue;
+    std::vector<Drop> m_drops;             // requested since the dispatch thread took its batch
+    std::atomic<bool> m_dropsWaiting{false};  // m_drops is not empty; read without the lock per delivery
 
     mutable std::recursive_mutex m_listenersLock;
     std::vector<IListener*> m_listeners;

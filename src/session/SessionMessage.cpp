@@ -28,6 +28,8 @@ const char* SessionMessageName(int32_t message)
         "CHANGE_VIDEO_VOLUME",
         "CAPTURE_VIDEO_SNAPSHOT",
         "VIDEO_FILE_NOT_FOUND",
+        "TRIP_PRELOAD",
+        "TRIP_HANDOVER",
     };
     if (message < 0 || message >= static_cast<int32_t>(std::size(names)))
         return "";

@@ -29,6 +29,11 @@ enum SessionMessage : int32_t {
     CHANGE_VIDEO_VOLUME = 20,
     CAPTURE_VIDEO_SNAPSHOT = 21,
     VIDEO_FILE_NOT_FOUND = 22,
+    // A trip plays on without a gap: the next recording of the trip (index, path, channels) is loaded
+    // beside the one playing and waits at its first picture ...
+    TRIP_PRELOAD = 23,
+    // ... and takes over from it at its end (index; the session's current recording already).
+    TRIP_HANDOVER = 24,
 };
 
 // The name a view logs for a message id; empty for an id that is not assigned.
@@ -48,6 +53,8 @@ struct MessageParam {
     int32_t sliderInterval = 0;
     std::string snapshotPath;
     std::string snapshotFolder;
+    std::string path;        // of the recording at index, with TRIP_PRELOAD
+    int32_t channels = 0;    // its cameras, with TRIP_PRELOAD
 };
 
 // Implemented by every view that follows the session. update() runs on the session's dispatch thread;

@@ -86,7 +86,13 @@ void AddMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, Language
             AddMenuEntries(*sub, entry.children, language, window);
         } else {
             const int id = entry.id;
-            QObject::connect(menu.addAction(text), &QAction::triggered, window, [window, id] { window->OnCommand(id); });
+            QAction* action = menu.addAction(text);
+            // A switch shows whether it is on.
+            if (id == CCorvellNewDlg::kTripTime) {
+                action->setCheckable(true);
+                action->setChecked(window->PlayerPane()->TripTimeShown());
+            }
+            QObject::connect(action, &QAction::triggered, window, [window, id] { window->OnCommand(id); });
         }
     }
 }
@@ -429,6 +435,9 @@ void CCorvellNewDlg::OnCommand(int id)
     case kPreviousIncident:
         m_playerPane->JumpToIncident(id == kNextIncident);
         break;
+    case kTripTime:
+        m_playerPane->SetTripTimeShown(!m_playerPane->TripTimeShown());
+        break;
     case kVolumeUp:
         m_playerPane->StepVolume(+1);
         break;
@@ -492,6 +501,7 @@ void CCorvellNewDlg::OnBnClickedPrintBtn()
     ReportSources sources;
     sources.captureSnapshot = [this](const std::string& path) { m_playerPane->CaptureSnapshot(path, std::string()); };
     sources.mapPicture = [this] { return m_mapPane->MapPicture().toImage(); };
+    sources.hashFile = HasherBehindBusyNote(this);
     m_printControl.SetReport(BuildReportData(m_session, sources));
     if (m_printDirect)
         m_printControl.PrintDirect(this, GetMessageBoxes());

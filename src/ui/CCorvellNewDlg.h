@@ -72,6 +72,7 @@ public:
         kMapZoom = 40047,
         kNextIncident = 40060,
         kPreviousIncident = 40061,
+        kTripTime = 40062,
     };
 
     static constexpr QSize kInitialSize = MainLayout::kFirstSize;

@@ -65,6 +65,7 @@ TEST(MenuTable, MainMenuHoldsBothPopupsWithTheirEntriesInOrder)
         "  item 40037 Next (Page Down)",
         "  item 40060 Next Incident (n)",
         "  item 40061 Previous Incident (shift+n)",
+        "  item 40062 Trip Time",
         "  separator",
         "  popup Brightness",
         "    item 40057 Not Bright",

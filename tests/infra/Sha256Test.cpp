@@ -23,18 +23,23 @@ TEST(Sha256, KnownVectorsInAnyPieces)
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
-    for (const Case& c : cases) {
-        Sha256 whole;
-        whole.Update(c.input);
-        EXPECT_EQ(whole.HexDigest(), c.digest);
-        // Pieces that straddle the 64-byte blocks and the padding's edge in every way.
-        for (size_t piece : {1u, 55u, 63u, 64u, 65u, 1000u}) {
-            Sha256 pieces;
-            for (size_t at = 0; at < c.input.size(); at += piece)
-                pieces.Update(std::string_view(c.input).substr(at, piece));
-            EXPECT_EQ(pieces.HexDigest(), c.digest) << "pieces of " << piece;
+    // Through the processor's SHA extensions where it has them, and through the portable code.
+    for (bool hardware : {false, true}) {
+        Sha256UseHardware(hardware);
+        for (const Case& c : cases) {
+            Sha256 whole;
+            whole.Update(c.input);
+            EXPECT_EQ(whole.HexDigest(), c.digest);
+            // Pieces that straddle the 64-byte blocks and the padding's edge in every way.
+            for (size_t piece : {1u, 55u, 63u, 64u, 65u, 1000u}) {
+                Sha256 pieces;
+                for (size_t at = 0; at < c.input.size(); at += piece)
+                    pieces.Update(std::string_view(c.input).substr(at, piece));
+                EXPECT_EQ(pieces.HexDigest(), c.digest) << "pieces of " << piece;
+            }
         }
     }
+    Sha256UseHardware(true);
 }
 
 TEST(Sha256, FilesAsSha256sumSeesThem)

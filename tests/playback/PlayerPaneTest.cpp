@@ -702,3 +702,49 @@ TEST_F(PlayerPane, Screenshot)
 }
 
 }  // namespace
+
+// Two recordings of one drive, the second starting as the first ends: the second is loaded ahead near the
+// first's end and takes over from it without a new load; on the drive's clock the times count the drive.
+TEST_F(PlayerPane, ADrivesNextRecordingTakesOverWithoutALoadAndTheTripClockCountsTheDrive)
+{
+    const std::string first = Recording("REC_20120820_153012_F.avi", 2, 6);
+    const std::string second = Recording("REC_20120820_153018_F.avi", 2, 6);
+    std::vector<std::unique_ptr<RecordingItem>> items = RecordingItems({first, second});
+    items[1]->startTime = DateTime::FromCalendar(2012, 8, 20, 15, 30, 18);
+    m_session.SetRecordings(std::move(items));
+    m_session.Post(VIDEO_FILES_OPENED);
+    auto select = std::make_unique<MessageParam>();
+    m_session.Post(VIDEO_INDEX_SELECT, std::move(select));
+    m_session.Post(VIDEO_MEDIA_LOAD);
+    m_session.Post(NEW_VIDEO_PLAY);
+    ASSERT_TRUE(WaitFor(VIDEO_PLAYING));
+    const std::size_t started = log.Size();
+
+    ASSERT_TRUE(WaitFor(TRIP_PRELOAD));
+    const auto preload = log.Since(started, TRIP_PRELOAD);
+    EXPECT_EQ(preload.at(0).param.index, 1);
+    EXPECT_EQ(preload.at(0).param.path, second);
+    EXPECT_EQ(preload.at(0).param.channels, 2);
+    // Loaded ahead a few seconds before the end, not at the start.
+    EXPECT_GT(log.Since(started, VIDEO_FRAME_POSITION_CHANGED).size(), 3u);
+
+    ASSERT_TRUE(WaitFor(TRIP_HANDOVER));
+    ASSERT_TRUE(WaitFor(VIDEO_METADATA_CREATED, 2));
+    EXPECT_EQ(m_session.currentIndex, 1);
+    for (int32_t id : {VIDEO_MEDIA_LOAD, VIDEO_NEXT, VIDEO_END_REACHED, NEW_VIDEO_PLAY})
+        EXPECT_TRUE(log.Since(started, id).empty()) << SessionMessageName(id);
+    // The new recording plays on: its positions come, and the read-outs follow it.
+    const std::size_t handedOver = log.Size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Since(handedOver, VIDEO_FRAME_POSITION_CHANGED).size() >= 2; },
+                                kWaitMs));
+    EXPECT_EQ(Text(*pane, Pane::kTotalLabelId), "00:06");
+
+    pane->SetTripTimeShown(true);
+    EXPECT_EQ(Text(*pane, Pane::kTotalLabelId), "00:12");
+    EXPECT_GE(pane->PositionSlider()->value(), 5000) << "the second half of the drive";
+    pane->SetTripTimeShown(false);
+    EXPECT_EQ(Text(*pane, Pane::kTotalLabelId), "00:06");
+
+    // At the drive's end the list ends as ever: the first recording is loaded and stopped.
+    ASSERT_TRUE(WaitFor(VIDEO_STOP));
+}

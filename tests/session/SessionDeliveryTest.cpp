@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -120,6 +122,58 @@ TEST(SessionDelivery, DroppingWaitingSeeksKeepsEveryOtherMessageInItsOrder)
                                   {"pane", VIDEO_STOP, -1},
                                   {"pane", CHANGE_VIDEO_FRAME_POSITION, 5},
                               }));
+}
+
+// Messages that waited together are taken off the queue together; a drop asked from inside update() (as the
+// main window and the seeks do) still reaches those of them not yet delivered, and only those.
+TEST(SessionDelivery, DropsAskedDuringADeliveryReachTheMessagesWaitingBehindIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PlaybackSession&)> drop;
+        std::vector<int32_t> delivered;  // after the message that asks for the drop
+    } cases[] = {
+        {"clear", [](PlaybackSession& s) { s.ClearQueue(); }, {VIDEO_STOP}},
+        {"seeks",
+         [](PlaybackSession& s) { s.DropWaitingMessages({VIDEO_FRAME_POSITION_CHANGED, CHANGE_VIDEO_FRAME_POSITION}); },
+         {VIDEO_OPENING, VIDEO_METADATA_CREATED, VIDEO_STOP}},
+        {"both, twice",
+         [](PlaybackSession& s) {
+             s.DropWaitingMessages({VIDEO_OPENING});
+             s.DropWaitingMessages({VIDEO_OPENING});
+             s.DropWaitingMessages({CHANGE_VIDEO_FRAME_POSITION});
+         },
+         {VIDEO_FRAME_POSITION_CHANGED, VIDEO_METADATA_CREATED, VIDEO_STOP}},
+    };
+    for (const Case& c : cases) {
+        DeliveryLog log;
+        LoggingListener pane("pane", log);
+        Gate gate;
+        PlaybackSession session;
+        session.AddListener(&pane);
+        pane.onUpdate = [&](int32_t message, MessageParam*) {
+            if (message == VIDEO_PAUSE)
+                gate.WaitInside();
+            if (message == VIDEO_PLAY) {
+                c.drop(session);
+                session.Post(VIDEO_STOP);  // posted after the drop: kept
+            }
+        };
+        session.Post(VIDEO_PAUSE);
+        ASSERT_TRUE(gate.WaitUntilEntered());
+        for (int32_t message : {VIDEO_PLAY, VIDEO_FRAME_POSITION_CHANGED, VIDEO_OPENING, CHANGE_VIDEO_FRAME_POSITION,
+                                VIDEO_METADATA_CREATED})
+            session.Post(message);
+        gate.Open();
+        ASSERT_TRUE(log.WaitForCount(2 + c.delivered.size())) << c.what;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // anything dropped wrongly would come now
+        std::vector<int32_t> seen;
+        for (const auto& entry : log.Snapshot())
+            seen.push_back(entry.message);
+        std::vector<int32_t> expected = {VIDEO_PAUSE, VIDEO_PLAY};
+        expected.insert(expected.end(), c.delivered.begin(), c.delivered.end());
+        EXPECT_EQ(seen, expected) << c.what;
+    }
 }
 
 TEST(SessionDelivery, ListenersMayJoinAndLeaveDuringADelivery)

@@ -306,6 +306,7 @@ void VideoListControl::update(int32_t message, MessageParam*)
     case VIDEO_PREVIOUS:
     case VIDEO_NEXT:
     case NEW_VIDEO_PLAY:
+    case TRIP_HANDOVER:
         // A list of only unreadable recordings has none playing.
         OnUiThread(this, [this, number = m_session.GetCurrentRecording() ? m_session.currentIndex + 1 : -1] {
             ShowPlayed(number);
