@@ -142,12 +142,15 @@ private:
     std::vector<Delivered> m_delivered;
 };
 
-// The items of a new list, one per path, as the main window hands them to the session.
+// The items of a new list, one per path, as the main window hands them to the session. They start a
+// minute apart, as a card's recordings do, far more than the tests' few seconds of length: separate
+// recordings, not one drive (a test of a drive sets the times itself).
 inline std::vector<std::unique_ptr<RecordingItem>> RecordingItems(const std::vector<std::string>& paths)
 {
+    const double first = EpochSeconds(DateTime::FromCalendar(2012, 8, 20, 15, 30, 12));
     std::vector<std::unique_ptr<RecordingItem>> items;
     for (const std::string& path : paths)
-        items.push_back(std::make_unique<RecordingItem>(DateTime::FromCalendar(2012, 8, 20, 15, 30, 12), Always, path,
+        items.push_back(std::make_unique<RecordingItem>(FromEpochSeconds(first + 60.0 * items.size()), Always, path,
                                                         std::filesystem::path(path).filename().string()));
     return items;
 }
