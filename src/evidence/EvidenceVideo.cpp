@@ -131,8 +131,9 @@ Result OpenDecoder(AVFormatContext* input, int stream, CodecPtr& decoder)
     decoder.reset(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), parameters);
     decoder->pkt_timebase = input->streams[stream]->time_base;
-    // Pictures decode on threads of their own, beside the composing and the encoder's threads.
-    decoder->thread_count = parameters->codec_type == AVMEDIA_TYPE_VIDEO ? 2 : 1;
+    // One thread each: the reading thread decodes both cameras and still waits for the encoder, whose
+    // threads need every core; more decoding threads would only take cores and memory from it.
+    decoder->thread_count = 1;
     if (const int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
         return Result::Failure("cannot open the decoder of stream " + std::to_string(stream) + ": " + AvError(error));
     return Result::Success();
