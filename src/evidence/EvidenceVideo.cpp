@@ -348,6 +348,9 @@ Result EvidenceWriter::OpenOutput(const std::string& path)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video->priv_data, "preset", "veryfast", 0);
     av_opt_set(video->priv_data, "crf", "23", 0);
+    // The frames x264 holds before its look-ahead thread are the largest memory of an export (3 MiB each
+    // at full HD); one is enough to keep that thread busy, and the stream comes out the same.
+    av_opt_set(video->priv_data, "x264-params", "sync-lookahead=1", 0);
     if (const int error = avcodec_open2(video, h264, nullptr); error < 0)
         return Result::Failure("cannot start the H.264 encoder: " + AvError(error));
     m_videoOut = avformat_new_stream(output, nullptr);
