@@ -1,5 +1,7 @@
 #include "analysis/TripTrack.h"
 
+#include "analysis/Trips.h"
+
 #include "recording/LoadRecording.h"
 
 #include <algorithm>
@@ -38,17 +40,28 @@ std::vector<TrackStretch> SplitTripTrack(const TripTrack& track, double currentS
 {
     std::vector<TrackStretch> stretches;
     std::optional<TrackPoint> last;  // the newest point, carried into the next stretch
+    const GpsSample* lastFix = nullptr;
+    double lastFixTime = 0.0;
     for (const TripPart& part : track.parts) {
         for (std::size_t i = 0; i < part.fixes.size(); ++i) {
+            const GpsSample& fix = part.fixes[i];
             const double time = part.start + static_cast<double>(i);
             const bool current = time >= currentStart && time < currentEnd;
             std::optional<TrackPoint> point;
-            if (IsFix(part.fixes[i]))
-                point = TrackPoint{part.fixes[i].latitude, part.fixes[i].longitude};
+            bool jump = false;
+            if (IsFix(fix)) {
+                point = TrackPoint{fix.latitude, fix.longitude};
+                const double hours = std::max(time - lastFixTime, 1.0) / 3600.0;
+                jump = lastFix && DistanceKm(*lastFix, fix) / hours > kFastestPlausibleKmh;
+                lastFix = &fix;
+                lastFixTime = time;
+            }
             if (stretches.empty() || stretches.back().current != current) {
                 stretches.push_back({current, {}});
-                if (last && point)
+                if (last && point && !jump)
                     stretches.back().points.push_back(last);
+            } else if (jump && last) {
+                stretches.back().points.push_back(std::nullopt);
             }
             stretches.back().points.push_back(point);
             last = point;

@@ -44,7 +44,9 @@ struct TrackStretch {
 
 // The trip's fixes in time order, cut where they enter or leave the playing recording's time
 // [currentStart, currentEnd) (epoch seconds). An Event recording, which the track leaves out, stresses
-// the fixes of the drive's own files at its time.
+// the fixes of the drive's own files at its time. A jump further than a car can go in the time between two
+// fixes (a glitch, or files whose clocks disagree) breaks the line rather than draw a road that was not
+// driven.
 std::vector<TrackStretch> SplitTripTrack(const TripTrack& track, double currentStart, double currentEnd);
 
 // The trip's G-sensor samples one after another, with where each recording begins.

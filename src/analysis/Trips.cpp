@@ -6,8 +6,6 @@
 
 namespace {
 
-// Fixes further apart than a car can go are a glitch of the receiver (or of a file's clock), not a drive.
-constexpr double kFastestPlausibleKmh = 350.0;
 constexpr double kEarthRadiusKm = 6371.0088;
 
 enum class ChainKind { Any, Driving, Parking };

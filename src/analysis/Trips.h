@@ -46,6 +46,9 @@ struct Trip {
 std::vector<Trip> GroupIntoTrips(std::span<const TripRecording> recordings,
                                  double maxGapSeconds = kDefaultTripGapSeconds);
 
+// Fixes further apart than a car can go are a glitch of the receiver (or of a file's clock), not a drive.
+constexpr double kFastestPlausibleKmh = 350.0;
+
 // Distance and top speed from the GPS fixes of recordings (items whose metadata is read, in time order,
 // those of a trip's track).
 struct TripFigures {

@@ -1,6 +1,7 @@
 #include "output/EvidenceExport.h"
 
 #include "infra/DiagnosticLog.h"
+#include "output/EvidenceModule.h"
 #include "infra/StringIds.h"
 #include "infra/StringTable.h"
 #include "widgets/LoadText.h"
@@ -92,7 +93,7 @@ Result EvidenceProgressDialog::Run(bool& cancelled)
         };
         Result result = Result::Failure("the work stopped early");
         try {
-            result = WriteEvidenceVideo(request, progress);
+            result = WriteEvidenceVideoThroughModule(request, progress);
         } catch (const std::exception& error) {  // out of memory, say: told as a failure, never a crash
             result = Result::Failure(error.what());
         }

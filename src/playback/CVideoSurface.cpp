@@ -65,6 +65,10 @@ void CVideoSurface::RaiseEngineWindow(int slot)
     const std::uint32_t window = m_engineWindows[slot & 1];
     if (!connection || !window)
         return;
+    // Where the X server kept no pixels of the covered window, it would paint the part raised black until
+    // the engine draws again; without a background it leaves the old picture there instead.
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXMAP, &none);
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_flush(connection);

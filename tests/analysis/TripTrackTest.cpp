@@ -19,7 +19,8 @@ namespace {
 
 constexpr double kStart = 1345476612.0;  // 2012-08-20 15:30:12
 
-// A recording of `seconds` fixes from `at` seconds into the trip; fix i at latitude (at + i) / 1000. The
+// A recording of `seconds` fixes from `at` seconds into the trip; fix i at latitude (at + i) / 10000 (11 m a
+// second, 40 km/h). The
 // fixes listed in `gaps` have none.
 TripPart Part(double at, int seconds, std::vector<int> gaps = {})
 {
@@ -28,18 +29,18 @@ TripPart Part(double at, int seconds, std::vector<int> gaps = {})
     part.start = kStart + at;
     part.duration = seconds;
     for (int i = 0; i < seconds; ++i)
-        part.fixes.push_back({(at + i) / 1000.0, 127.0, 40.0, 0, true});
+        part.fixes.push_back({(at + i) / 10000.0, 127.0, 40.0, 0, true});
     for (const int gap : gaps)
         part.fixes[std::size_t(gap)].valid = false;
     return part;
 }
 
-// A stretch as the latitudes of its points times 1000, -1 for a point without a fix.
+// A stretch as the latitudes of its points times 10000, -1 for a point without a fix.
 std::vector<int> Latitudes(const TrackStretch& stretch)
 {
     std::vector<int> out;
     for (const auto& point : stretch.points)
-        out.push_back(point ? int(std::lround(point->latitude * 1000.0)) : -1);
+        out.push_back(point ? int(std::lround(point->latitude * 10000.0)) : -1);
     return out;
 }
 
@@ -77,6 +78,33 @@ TEST(TripTrackSplit, StretchesInAndOutOfThePlayingRecording)
         SCOPED_TRACE(c.name);
         TripTrack track{c.parts};
         const std::vector<TrackStretch> stretches = SplitTripTrack(track, kStart + c.currentFrom, kStart + c.currentTo);
+        ASSERT_EQ(stretches.size(), c.stretches.size());
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            EXPECT_EQ(stretches[i].current, c.stretches[i].first) << "stretch " << i;
+            EXPECT_EQ(Latitudes(stretches[i]), c.stretches[i].second) << "stretch " << i;
+        }
+    }
+}
+
+TEST(TripTrackSplit, AJumpNoCarCouldMakeBreaksTheLine)
+{
+    // A jump of 0.1 degrees (11 km) in a second is no drive.
+    TripPart first = Part(0, 3);
+    TripPart second = Part(3, 3);
+    for (GpsSample& fix : second.fixes)
+        fix.latitude += 0.1;
+    const struct {
+        const char* name;
+        double currentFrom, currentTo;
+        std::vector<std::pair<bool, std::vector<int>>> stretches;
+    } cases[] = {
+        {"inside a stretch", 100, 160, {{false, {0, 1, 2, -1, 1003, 1004, 1005}}}},
+        {"where the played file begins: no joining point", 3, 6, {{false, {0, 1, 2}}, {true, {1003, 1004, 1005}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TrackStretch> stretches =
+            SplitTripTrack(TripTrack{{first, second}}, kStart + c.currentFrom, kStart + c.currentTo);
         ASSERT_EQ(stretches.size(), c.stretches.size());
         for (std::size_t i = 0; i < stretches.size(); ++i) {
             EXPECT_EQ(stretches[i].current, c.stretches[i].first) << "stretch " << i;

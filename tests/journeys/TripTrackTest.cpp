@@ -83,13 +83,16 @@ void DriveOnTheMapAndTheTrace(const std::string& language)
         RealProgram::Key(key);
     program.ParkMouse();
     ASSERT_NE(program.WaitForLog("Trips read: 1"), std::string::npos) << program.Log();
+    // The first recording's trip, read in the background, reaches the map.
+    ASSERT_FALSE(WaitForTrack(program, 0, true).isEmpty()) << program.Log();
 
     // The third recording of the five, paused near its start.
     std::size_t mark = program.Log().size();
     program.Focus();
     RealProgram::Key("Next");
     RealProgram::Key("Next");
-    ASSERT_NE(program.WaitForLog("Load metadata: " + recordings[2].string(), mark), std::string::npos) << program.Log();
+    mark = program.WaitForLog("Load metadata: " + recordings[2].string(), mark);
+    ASSERT_NE(mark, std::string::npos) << program.Log();
     RealProgram::Key("space");
     ASSERT_NE(program.WaitForLog("VIDEO_PAUSE Msg", mark), std::string::npos);
 
@@ -98,8 +101,9 @@ void DriveOnTheMapAndTheTrace(const std::string& language)
     const QJsonObject trip = WaitForTrack(program, mark, true);
     ASSERT_FALSE(trip.isEmpty()) << "the map never drew the trip's track\n" << program.Log();
     EXPECT_EQ(trip.value("stretches").toInt(), 3);
-    // Every fix of the drive is drawn, each once, but for the two where one stretch joins the next (drawn in
-    // both); the played part holds its own fixes and the one before them, where its line joins on.
+    // Every fix of the drive is drawn, each once, but where one stretch joins the next (the joining fix is
+    // drawn in both, unless the files' tracks jump apart there); the played part holds its own fixes (and
+    // the one before them where its line joins on).
     int fixes = 0;
     int playedFixes = 0;
     for (std::size_t i = 0; i < recordings.size(); ++i)
@@ -109,8 +113,10 @@ void DriveOnTheMapAndTheTrace(const std::string& language)
         }
     const int points = trip.value("points").toInt();
     const int current = trip.value("currentPoints").toInt();
-    EXPECT_EQ(points, fixes + 2) << "every recording's fixes";
-    EXPECT_EQ(current, playedFixes + 1) << "only the played recording's fixes stand out";
+    EXPECT_GE(points, fixes) << "every recording's fixes";
+    EXPECT_LE(points, fixes + 2);
+    EXPECT_GE(current, playedFixes) << "only the played recording's fixes stand out";
+    EXPECT_LE(current, playedFixes + 1);
     program.ParkMouse();
     QTest::qWait(1000);
     const QImage onMap = shots.Take("trip-track-on-the-map");
@@ -123,6 +129,7 @@ void DriveOnTheMapAndTheTrace(const std::string& language)
     mark = program.Log().size();
     program.Click(kGraphPlot.center(), 3);
     QTest::qWait(400);
+    shots.Take("graph-menu");
     for (const char* key : {"Down", "Return"})
         RealProgram::Key(key);
     program.ParkMouse();

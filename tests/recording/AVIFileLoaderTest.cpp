@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -134,6 +135,39 @@ TEST(AVIFileLoader, ReadsSamplesInRecordOrder)
     std::filesystem::remove(path);
     EXPECT_TRUE(loader.GetMetadataFromAVIFile(item));
     EXPECT_TRUE(item.gpsSamples.empty());
+}
+
+// The index and the records are read a window at a time: a record near the end of one window, or split
+// by it, must be read whole, and every record of a long recording in its place.
+TEST(AVIFileLoader, ReadsEveryRecordOfALongRecordingWhole)
+{
+    TempDir dir;
+    const std::string path = dir / "REC.avi";
+    riff::CameraFile file;
+    constexpr int kSeconds = 600;
+    for (int i = 0; i < kSeconds; ++i) {
+        // Frames of uneven sizes move the records to every position relative to a window.
+        file.chunks.push_back({"00dc", std::string(600 + (i * 577) % 3001, 'v')});
+        char sentence[96];
+        std::snprintf(sentence, sizeof sentence, "$GPRMC,%06d.000,A,3730.1200,N,12700.6000,E,%d.0,90.0,200812,,,A",
+                      10000 + i, i % 100);
+        file.chunks.push_back({"03tx", riff::GpsRecord(sentence)});
+        file.chunks.push_back({"03tx", riff::GSensorRecord(int8_t(i % 128), int8_t(-(i % 97)), int8_t(i % 7))});
+    }
+    WriteFileBytes(path, file.Bytes());
+    RecordingItem item = ItemFor(path);
+    ASSERT_TRUE(AVIFileLoader().GetMetadataFromAVIFile(item));
+    ASSERT_EQ(item.gpsSamples.size(), std::size_t{kSeconds});
+    ASSERT_EQ(item.gSensorSamples.size(), std::size_t{kSeconds});
+    for (int i = 0; i < kSeconds; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(item.gpsSamples[i].valid);
+        EXPECT_EQ(item.gpsSamples[i].time, 100000 + i);
+        EXPECT_DOUBLE_EQ(item.gpsSamples[i].speed, (i % 100) * 1.852);
+        EXPECT_EQ(item.gSensorSamples[i].x, (i % 128) / 32.0);
+        EXPECT_EQ(item.gSensorSamples[i].y, -(i % 97) / 32.0);
+        EXPECT_EQ(item.gSensorSamples[i].z, (i % 7) / 32.0);
+    }
 }
 
 TEST(AVIFileLoader, ReadsAGpsRecordOnlyUpToTheEndOfItsChunk)

@@ -1,9 +1,8 @@
 #include "ui/map/MapBrowserModule.h"
 
 #include "infra/DiagnosticLog.h"
+#include "output/ProgramModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
@@ -63,13 +62,7 @@ CreateMapBrowserFunction LoadModule()
 
 QStringList MapBrowserModuleCandidates()
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    QStringList candidates{programFolder.absoluteFilePath(kModuleFile),
-                           QDir::cleanPath(programFolder.absoluteFilePath(
-                               QStringLiteral(TESSARO_MODULE_DIR_FROM_BIN "/") + kModuleFile)),
-                           QStringLiteral(TESSARO_MAPBROWSER_BUILT)};
-    candidates.removeDuplicates();
-    return candidates;
+    return ProgramModuleCandidates(kModuleFile, QStringLiteral(TESSARO_MAPBROWSER_BUILT));
 }
 
 MapBrowser* MakeMapBrowser(QWidget* parent, const MapBrowserSetup& setup)

@@ -7,8 +7,7 @@
 
 #include <QStringList>
 
-// The places the module is looked for, in order: beside the program, the installed library folder
-// relative to it, and the build tree it was built in.
+// The places the module is looked for (see ProgramModuleCandidates).
 QStringList MapBrowserModuleCandidates();
 
 // A new browser as a child of parent, or null (logged once) when the module cannot be loaded.
