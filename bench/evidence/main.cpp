@@ -1,5 +1,6 @@
 // Benchmark driver for the evidence video: tessaro_bench_evidence SOURCE START END OUT [LAYOUT] writes one
-// and prints its wall time, where the time went (decode, compose with the caption, encode) and the peak RSS.
+// and prints its wall time, where the time went on its two threads (decode, compose with the caption,
+// waiting for room; encode, waiting for pictures) and the peak RSS.
 
 #include "evidence/EvidenceVideo.h"
 
@@ -31,8 +32,9 @@ int main(int argc, char** argv)
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("seconds=%.6f decode=%.3f compose=%.3f encode=%.3f frames=%d size=%dx%d peak_rss_kib=%ld\n", seconds,
-                timings.decode, timings.compose, timings.encode, timings.frames, timings.width, timings.height,
-                usage.ru_maxrss);
+    std::printf("seconds=%.6f decode=%.3f compose=%.3f full=%.3f encode=%.3f empty=%.3f frames=%d size=%dx%d "
+                "peak_rss_kib=%ld\n",
+                seconds, timings.decode, timings.compose, timings.waitForEncoder, timings.encode,
+                timings.waitForPictures, timings.frames, timings.width, timings.height, usage.ru_maxrss);
     return 0;
 }

@@ -17,14 +17,19 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr int kAudioRate = 44100;  // what every player takes; the camera's own rate is far below AAC's range
 constexpr int kMaxSideWidth = 1920;
+// Pictures composed ahead of the encoder: enough to keep it fed, few enough to keep the memory small.
+constexpr size_t kQueuedPictures = 3;
 
 struct FrameFree { void operator()(AVFrame* f) const { av_frame_free(&f); } };
 struct PacketFree { void operator()(AVPacket* p) const { av_packet_free(&p); } };
@@ -126,8 +131,9 @@ Result OpenDecoder(AVFormatContext* input, int stream, CodecPtr& decoder)
     decoder.reset(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), parameters);
     decoder->pkt_timebase = input->streams[stream]->time_base;
-    // Pictures decode on threads of their own, beside the composing and the encoder's threads.
-    decoder->thread_count = parameters->codec_type == AVMEDIA_TYPE_VIDEO ? 2 : 1;
+    // One thread each: the reading thread decodes both cameras and still waits for the encoder, whose
+    // threads need every core; more decoding threads would only take cores and memory from it.
+    decoder->thread_count = 1;
     if (const int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
         return Result::Failure("cannot open the decoder of stream " + std::to_string(stream) + ": " + AvError(error));
     return Result::Success();
@@ -137,6 +143,72 @@ Result OpenDecoder(AVFormatContext* input, int stream, CodecPtr& decoder)
 struct Picture {
     FramePtr frame;
     double seconds = 0;
+};
+
+// What the reading thread hands the encoding thread: a composed picture or a piece of sound, ready to
+// encode, and how far the export is with it.
+struct Encodable {
+    FramePtr frame;
+    bool sound = false;
+    double done = 0;
+};
+
+// The pictures and sound between the reading thread and the encoding thread. Pictures wait in it at most
+// kQueuedPictures at a time; sound is small and comes interleaved with them, so it never waits for room.
+class EncodeQueue {
+public:
+    // False once the queue is closed: the encoding side has stopped.
+    bool Push(Encodable item, double& waited)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!item.sound) {
+            const auto start = std::chrono::steady_clock::now();
+            m_room.wait(lock, [&] { return m_closed || m_pictures < kQueuedPictures; });
+            waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ++m_pictures;
+        }
+        if (m_closed)
+            return false;
+        m_items.push_back(std::move(item));
+        m_ready.notify_one();
+        return true;
+    }
+
+    // False once the queue is closed and empty.
+    bool Pop(Encodable& item, double& waited)
+    {
+        std::unique_lock lock(m_mutex);
+        const auto start = std::chrono::steady_clock::now();
+        m_ready.wait(lock, [&] { return m_closed || !m_items.empty(); });
+        waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (m_items.empty())
+            return false;
+        item = std::move(m_items.front());
+        m_items.pop_front();
+        if (!item.sound) {
+            --m_pictures;
+            m_room.notify_one();
+        }
+        return true;
+    }
+
+    // No more items: the reading side is done, or the encoding side stopped (what is left is dropped then).
+    void Close(bool dropQueued)
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        if (dropQueued)
+            m_items.clear();
+        m_ready.notify_all();
+        m_room.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Encodable> m_items;
+    size_t m_pictures = 0;
+    bool m_closed = false;
 };
 
 class EvidenceWriter {
@@ -151,14 +223,16 @@ public:
 private:
     Result OpenInput();
     Result OpenOutput(const std::string& path);
+    Result Encode();
     Result Pump();
     Result DecodeVideo(AVCodecContext* decoder, const AVPacket* packet, AVRational timeBase, std::deque<Picture>& into);
     Result DecodeAudio(const AVPacket* packet);
     Result EmitReady(bool flushing);
     Result Emit(const Picture& driving, const Picture* other);
     void Place(const AVFrame* source, const Rect& where, std::unique_ptr<SwsContext, SwsFree>& scaler, AVFrame* into);
-    Result EncodeVideo(const AVFrame* frame);
-    Result EncodeAudio(bool flushing);
+    Result QueueAudio(bool flushing);
+    Result Queue(Encodable item);
+    Result EncodeFrame(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame);
     Result Drain(AVCodecContext* encoder, AVStream* stream);
 
     const EvidenceRequest& m_request;
@@ -176,7 +250,8 @@ private:
     Geometry m_geometry;
     CaptionBand m_band;
     std::unique_ptr<SwsContext, SwsFree> m_frontScaler, m_rearScaler;
-    FramePtr m_picture;
+    std::vector<FramePtr> m_pictures;  // composed in turn, each reused once the encoder let it go
+    size_t m_nextPicture = 0;
     FramePtr m_rearPlaced;  // the rear as placed, scaled once per rear frame
     int64_t m_rearPlacedPts = AV_NOPTS_VALUE;
 
@@ -191,6 +266,10 @@ private:
     std::unique_ptr<AVAudioFifo, FifoFree> m_fifo;
     int64_t m_audioSamplesOut = 0;
     int64_t m_audioSamplesWanted = 0;
+
+    // Reading, decoding and composing run on a thread of their own (Pump), the encoders and the MP4 on the
+    // calling thread (Encode), so that neither waits for the other while the queue has room and pictures.
+    EncodeQueue m_queue;
 };
 
 Result EvidenceWriter::OpenInput()
@@ -269,6 +348,9 @@ Result EvidenceWriter::OpenOutput(const std::string& path)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video->priv_data, "preset", "veryfast", 0);
     av_opt_set(video->priv_data, "crf", "23", 0);
+    // The frames x264 holds before its look-ahead thread are the largest memory of an export (3 MiB each
+    // at full HD); one is enough to keep that thread busy, and the stream comes out the same.
+    av_opt_set(video->priv_data, "x264-params", "sync-lookahead=1", 0);
     if (const int error = avcodec_open2(video, h264, nullptr); error < 0)
         return Result::Failure("cannot start the H.264 encoder: " + AvError(error));
     m_videoOut = avformat_new_stream(output, nullptr);
@@ -316,17 +398,21 @@ Result EvidenceWriter::OpenOutput(const std::string& path)
     if (error < 0)
         return Result::Failure("cannot start the MP4: " + AvError(error));
 
-    m_picture.reset(av_frame_alloc());
-    m_picture->format = AV_PIX_FMT_YUV420P;
-    m_picture->width = m_geometry.width;
-    m_picture->height = m_geometry.height;
-    if (av_frame_get_buffer(m_picture.get(), 0) < 0)
-        return Result::Failure("out of memory for the picture");
-    // Black where no camera is.
-    for (int plane = 0; plane < 3; ++plane)
-        std::fill_n(m_picture->data[plane], static_cast<size_t>(m_picture->linesize[plane]) *
-                                                (plane ? m_geometry.height / 2 : m_geometry.height),
-                    plane ? 128 : 16);
+    // One picture being composed, the queued ones and the one the encoder is taking in.
+    for (size_t i = 0; i < kQueuedPictures + 2; ++i) {
+        FramePtr picture(av_frame_alloc());
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = m_geometry.width;
+        picture->height = m_geometry.height;
+        if (av_frame_get_buffer(picture.get(), 0) < 0)
+            return Result::Failure("out of memory for the picture");
+        // Black where no camera is.
+        for (int plane = 0; plane < 3; ++plane)
+            std::fill_n(picture->data[plane], static_cast<size_t>(picture->linesize[plane]) *
+                                                  (plane ? m_geometry.height / 2 : m_geometry.height),
+                        plane ? 128 : 16);
+        m_pictures.push_back(std::move(picture));
+    }
     return Result::Success();
 }
 
@@ -393,13 +479,13 @@ Result EvidenceWriter::DecodeAudio(const AVPacket* packet)
         }
         av_frame_unref(frame.get());
     }
-    return EncodeAudio(false);
+    return QueueAudio(false);
 }
 
-Result EvidenceWriter::EncodeAudio(bool flushing)
+// Cuts the sound into the encoder's frames and queues them.
+Result EvidenceWriter::QueueAudio(bool flushing)
 {
-    Timed timed(m_timings.encode);
-    AVCodecContext* encoder = m_audioEncoder.get();
+    const AVCodecContext* encoder = m_audioEncoder.get();
     const int frameSize = encoder->frame_size;
     while (av_audio_fifo_size(m_fifo.get()) >= frameSize ||
            (flushing && av_audio_fifo_size(m_fifo.get()) > 0)) {
@@ -417,11 +503,16 @@ Result EvidenceWriter::EncodeAudio(bool flushing)
         av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), count);
         frame->pts = m_audioSamplesOut;
         m_audioSamplesOut += count;
-        if (const int error = avcodec_send_frame(encoder, frame.get()); error < 0)
-            return Result::Failure("cannot encode the sound: " + AvError(error));
-        if (Result drained = Drain(encoder, m_audioOut); !drained)
-            return drained;
+        if (Result queued = Queue({std::move(frame), true, 0}); !queued)
+            return queued;
     }
+    return Result::Success();
+}
+
+Result EvidenceWriter::Queue(Encodable item)
+{
+    if (!m_queue.Push(std::move(item), m_timings.waitForEncoder))
+        return Result::Failure("stopped");  // the encoding side has failed or was cancelled, and says why
     return Result::Success();
 }
 
@@ -457,29 +548,44 @@ void EvidenceWriter::Place(const AVFrame* source, const Rect& where, std::unique
     sws_scale(scaler.get(), source->data, source->linesize, 0, source->height, planes, into->linesize);
 }
 
-Result EvidenceWriter::EncodeVideo(const AVFrame* frame)
+// Hands the encoder a frame (none: the end) and writes what it gives back.
+Result EvidenceWriter::EncodeFrame(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame)
 {
     Timed timed(m_timings.encode);
-    if (const int error = avcodec_send_frame(m_videoEncoder.get(), frame); error < 0)
-        return Result::Failure("cannot encode the video: " + AvError(error));
-    return Drain(m_videoEncoder.get(), m_videoOut);
+    if (const int error = avcodec_send_frame(encoder, frame); error < 0)
+        return Result::Failure(std::string(encoder == m_videoEncoder.get() ? "cannot encode the video: "
+                                                                          : "cannot encode the sound: ") +
+                               AvError(error));
+    return Drain(encoder, stream);
 }
 
 // One picture of the video: the driving camera's frame, the other camera's frame of that moment.
 Result EvidenceWriter::Emit(const Picture& driving, const Picture* other)
 {
+    if (m_firstPts == AV_NOPTS_VALUE)
+        m_firstPts = driving.frame->pts;
+    // Frames in order only: a repeated or backward stamp would stop the encoder.
+    const int64_t pts = driving.frame->pts - m_firstPts;
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
+        return Result::Success();
+    m_lastPts = pts;
+
+    AVFrame* picture = m_pictures[m_nextPicture].get();
+    m_nextPicture = (m_nextPicture + 1) % m_pictures.size();
     {
         Timed timed(m_timings.compose);
-        if (av_frame_make_writable(m_picture.get()) < 0)
+        // The encoder has long let this one go (the queue holds fewer); were it not so, this copies it.
+        if (av_frame_make_writable(picture) < 0)
             return Result::Failure("out of memory for the picture");
         const Picture* front = m_useFront ? &driving : nullptr;
         const Picture* rear = m_useFront ? other : &driving;
         if (front)
-            Place(front->frame.get(), m_geometry.front, m_frontScaler, m_picture.get());
-        if (rear && m_geometry.rear.width > 0) {
+            Place(front->frame.get(), m_geometry.front, m_frontScaler, picture);
+        const Rect& at = m_geometry.rear;
+        if (rear && at.width > 0) {
             // The rear runs at its own rate: scaled once per frame of its own, copied into each picture.
             if (!m_rearPlaced || m_rearPlacedPts != rear->frame->pts) {
-                const Rect local{0, 0, m_geometry.rear.width, m_geometry.rear.height};
+                const Rect local{0, 0, at.width, at.height};
                 if (!m_rearPlaced) {
                     m_rearPlaced.reset(av_frame_alloc());
                     m_rearPlaced->format = AV_PIX_FMT_YUV420P;
@@ -491,38 +597,38 @@ Result EvidenceWriter::Emit(const Picture& driving, const Picture* other)
                 Place(rear->frame.get(), local, m_rearScaler, m_rearPlaced.get());
                 m_rearPlacedPts = rear->frame->pts;
             }
-            const Rect& at = m_geometry.rear;
             for (int p = 0; p < 3; ++p) {
                 const int shift = p ? 1 : 0;
                 for (int row = 0; row < (at.height >> shift); ++row)
                     std::copy_n(m_rearPlaced->data[p] + static_cast<ptrdiff_t>(row) * m_rearPlaced->linesize[p],
                                 at.width >> shift,
-                                m_picture->data[p] + static_cast<ptrdiff_t>((at.y >> shift) + row) * m_picture->linesize[p] +
+                                picture->data[p] + static_cast<ptrdiff_t>((at.y >> shift) + row) * picture->linesize[p] +
                                     (at.x >> shift));
+            }
+        } else if (at.width > 0) {
+            // No rear picture yet: black, not what an earlier picture left in this buffer.
+            for (int p = 0; p < 3; ++p) {
+                const int shift = p ? 1 : 0;
+                for (int row = 0; row < (at.height >> shift); ++row)
+                    std::fill_n(picture->data[p] + static_cast<ptrdiff_t>((at.y >> shift) + row) * picture->linesize[p] +
+                                    (at.x >> shift),
+                                at.width >> shift, p ? 128 : 16);
             }
         }
         const int bandTop = m_geometry.height - m_geometry.bandHeight;
         m_band.Paint(CaptionText(*m_item, driving.seconds, m_request.caption),
-                     m_picture->data[0] + static_cast<ptrdiff_t>(bandTop) * m_picture->linesize[0],
-                     m_picture->linesize[0],
-                     m_picture->data[1] + static_cast<ptrdiff_t>(bandTop / 2) * m_picture->linesize[1],
-                     m_picture->data[2] + static_cast<ptrdiff_t>(bandTop / 2) * m_picture->linesize[2],
-                     m_picture->linesize[1]);
+                     picture->data[0] + static_cast<ptrdiff_t>(bandTop) * picture->linesize[0], picture->linesize[0],
+                     picture->data[1] + static_cast<ptrdiff_t>(bandTop / 2) * picture->linesize[1],
+                     picture->data[2] + static_cast<ptrdiff_t>(bandTop / 2) * picture->linesize[2],
+                     picture->linesize[1]);
     }
-    if (m_firstPts == AV_NOPTS_VALUE)
-        m_firstPts = driving.frame->pts;
-    // Frames in order only: a repeated or backward stamp would stop the encoder.
-    const int64_t pts = driving.frame->pts - m_firstPts;
-    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
-        return Result::Success();
-    m_lastPts = pts;
-    m_picture->pts = pts;
+    picture->pts = pts;
     ++m_timings.frames;
-    if (Result encoded = EncodeVideo(m_picture.get()); !encoded)
-        return encoded;
-    if (m_progress && !m_progress(std::clamp((driving.seconds - m_request.start) / (m_request.end - m_request.start), 0.0, 1.0)))
-        return Result::Failure("cancelled");
-    return Result::Success();
+    FramePtr queued(av_frame_clone(picture));
+    if (!queued)
+        return Result::Failure("out of memory for the picture");
+    const double done = std::clamp((driving.seconds - m_request.start) / (m_request.end - m_request.start), 0.0, 1.0);
+    return Queue({std::move(queued), false, done});
 }
 
 // Emits every driving frame whose other camera's frame of that moment is known: the other camera has a
@@ -595,7 +701,28 @@ Result EvidenceWriter::Pump()
     if (m_useRear)
         if (Result done = DecodeVideo(m_rearDecoder.get(), nullptr, m_input->streams[m_rearStream]->time_base, m_rear); !done)
             return done;
-    return EmitReady(true);
+    if (Result emitted = EmitReady(true); !emitted)
+        return emitted;
+    return m_audioEncoder ? QueueAudio(true) : Result::Success();
+}
+
+// Encodes what the reading thread queues until it is done, then what the encoders still hold.
+Result EvidenceWriter::Encode()
+{
+    Encodable item;
+    while (m_queue.Pop(item, m_timings.waitForPictures)) {
+        if (item.sound) {
+            if (Result encoded = EncodeFrame(m_audioEncoder.get(), m_audioOut, item.frame.get()); !encoded)
+                return encoded;
+            continue;
+        }
+        if (Result encoded = EncodeFrame(m_videoEncoder.get(), m_videoOut, item.frame.get()); !encoded)
+            return encoded;
+        item.frame.reset();  // the picture goes back to the reading thread
+        if (m_progress && !m_progress(item.done))
+            return Result::Failure("cancelled");
+    }
+    return Result::Success();
 }
 
 Result EvidenceWriter::Write()
@@ -623,20 +750,28 @@ Result EvidenceWriter::Write()
         return opened;
     if (Result opened = OpenOutput(staged.TemporaryPath().string()); !opened)
         return opened;
-    if (Result pumped = Pump(); !pumped)
+    Result pumped = Result::Success();
+    Result encoded = Result::Success();
+    {
+        std::thread reader([&] {
+            pumped = Pump();
+            m_queue.Close(false);
+        });
+        encoded = Encode();
+        m_queue.Close(true);  // a failed or cancelled encoding stops the reading thread at its next picture
+        reader.join();
+    }
+    if (!encoded)
+        return encoded;
+    if (!pumped)
         return pumped;
     if (m_timings.frames == 0)
         return Result::Failure("no picture of the recording falls in the range");
-    if (Result flushed = EncodeVideo(nullptr); !flushed)
+    if (Result flushed = EncodeFrame(m_videoEncoder.get(), m_videoOut, nullptr); !flushed)
         return flushed;
-    if (m_audioEncoder) {
-        if (Result flushed = EncodeAudio(true); !flushed)
+    if (m_audioEncoder)
+        if (Result flushed = EncodeFrame(m_audioEncoder.get(), m_audioOut, nullptr); !flushed)
             return flushed;
-        Timed timed(m_timings.encode);
-        avcodec_send_frame(m_audioEncoder.get(), nullptr);
-        if (Result drained = Drain(m_audioEncoder.get(), m_audioOut); !drained)
-            return drained;
-    }
     {
         Timed timed(m_timings.encode);
         if (const int error = av_write_trailer(m_output.get()); error < 0)

@@ -31,12 +31,16 @@ struct EvidenceRequest {
     CaptionOptions caption;
 };
 
-// Where the time of an export went, in seconds of the thread that did the work (the encoder's own threads
-// run beside it and are counted in `encode` only as the time spent waiting for or feeding them).
+// Where the time of an export went, in seconds. Reading, decoding and composing run on one thread, the
+// encoders on another (the encoder's own threads run beside it and are counted in `encode` only as the
+// time spent feeding or waiting for them); each waits for the other when the queue between them is full
+// or empty.
 struct EvidenceTimings {
-    double decode = 0;
-    double compose = 0;
-    double encode = 0;
+    double decode = 0;           // reading thread
+    double compose = 0;          // reading thread
+    double waitForEncoder = 0;   // reading thread, the queue full
+    double encode = 0;           // encoding thread
+    double waitForPictures = 0;  // encoding thread, the queue empty
     int frames = 0;
     int width = 0;   // of the picture, caption band included
     int height = 0;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +167,8 @@ TEST(EvidenceVideo, RefusesWithoutLeavingAnythingBehind)
     const Result cancelled = WriteEvidenceVideo(Request(r.twoCameras, 0, 5, out / "d.mp4", EvidenceLayout::Side),
                                                 [&calls](double done) { return ++calls < 20 && done < 0.5; });
     EXPECT_FALSE(cancelled);
+    // Told as a cancel, not as whatever the reading side met when it was stopped.
+    EXPECT_NE(cancelled.Describe().find("cancelled"), std::string::npos) << cancelled.Describe();
     EXPECT_EQ(FolderEntries(out.path()), (std::vector<std::string>{"front.mp4", "front.mp4.manifest.json", "kept.mp4", "notes.avi"}));
 }
 
@@ -175,8 +178,17 @@ TEST(EvidenceVideo, ProgressRisesToTheEnd)
     TempDir out;
     std::vector<double> told;
     EvidenceTimings timings;
+    // Told on the thread that asked for the export, whatever threads do the work.
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
     ASSERT_TRUE(WriteEvidenceVideo(Request(r.twoCameras, 0.5, 2.5, out / "p.mp4", EvidenceLayout::Side),
-                                   [&told](double done) { told.push_back(done); return true; }, &timings));
+                                   [&](double done) {
+                                       elsewhere |= std::this_thread::get_id() != caller;
+                                       told.push_back(done);
+                                       return true;
+                                   },
+                                   &timings));
+    EXPECT_FALSE(elsewhere);
     ASSERT_FALSE(told.empty());
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_GT(told.back(), 0.95);
