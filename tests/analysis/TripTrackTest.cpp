@@ -196,8 +196,9 @@ TEST(TripTrackReading, ReadsTheFilesOfADriveInTimeOrderAndSkipsWhatIsNoRecording
         SCOPED_TRACE(track.parts[i].path);
         EXPECT_FALSE(track.parts[i].fixes.empty());
         EXPECT_FALSE(track.parts[i].gSensor.empty());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(track.parts[i].start, track.parts[i - 1].start);
+        }
     }
     const TripTrace trace = JoinTripTrace(track);
     EXPECT_EQ(trace.boundaries.size(), 2u);

@@ -510,8 +510,9 @@ TEST_F(PlayerPane, PausedSeeksAndStepsMoveTheTimeAndTheSpeedToTheMomentShown)
     };
     // A seek goes to the slider's value; a step to a picture's moment, which the slider shows as best it can.
     const auto expectShows = [&](float position, int sliderValue, bool seek = true) {
-        if (seek)
+        if (seek) {
             EXPECT_NEAR(position, sliderValue / 10000.0, 1e-6);
+        }
         EXPECT_EQ(slider->value(), sliderValue);
         EXPECT_EQ(Text(*pane, Pane::kElapsedLabelId), Pane::TimeText(static_cast<int>(item.duration * position)));
         EXPECT_EQ(pane->SpeedPanelPicture(), Pane::SpeedPanelImage(Pane::SpeedTextAt(item, position)));
