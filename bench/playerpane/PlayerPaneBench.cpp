@@ -4,6 +4,7 @@
 // takes to move the slider's thumb.
 //
 // Usage: tessaro_bench_playerpane <skin folder> <short recording> <long recording>
+#include "support/PlaybackMainWindowStandIn.h"
 #include "playback/CVideoPlayerPane.h"
 
 #include "widgets/CMySliderControl.h"
@@ -42,40 +43,6 @@ double Percentile(std::vector<double> values, double fraction)
     const size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
     return values[at];
 }
-
-// What the main window does with the messages playback relies on.
-class MainWindowStandIn final : public IListener {
-public:
-    explicit MainWindowStandIn(PlaybackSession& session) : m_session(session) {}
-    void update(int32_t message, MessageParam* param) override
-    {
-        switch (message) {
-        case VIDEO_INDEX_SELECT:
-            if (param)
-                m_session.SetCurrentIndex(param->index);
-            break;
-        case VIDEO_OPENING:
-            m_session.LoadCurrentMetadata();
-            break;
-        case VIDEO_FRAME_POSITION_CHANGED:
-            if (param)
-                m_session.position = param->position;
-            break;
-        case VIDEO_PLAY:
-        case VIDEO_STOP:
-        case VIDEO_PREVIOUS:
-        case VIDEO_NEXT:
-        case NEW_VIDEO_PLAY:
-            m_session.ClearQueue();
-            break;
-        default:
-            break;
-        }
-    }
-
-private:
-    PlaybackSession& m_session;
-};
 
 // Notes when each position report was delivered and whether playback runs.
 class Watcher final : public IListener {
@@ -200,7 +167,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         PlaybackSession session;
-        MainWindowStandIn mainWindow(session);
+        PlaybackMainWindowStandIn mainWindow(session);
         Watcher watcher;
         session.AddListener(&mainWindow);
         // Before the pane: a report's delivery is noted before the pane hands its thumb move on.

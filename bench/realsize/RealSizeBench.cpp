@@ -12,6 +12,7 @@
 //       Prints "REFERENCE key=value ..." lines.
 //
 // The X server's process id comes in TESSARO_XSERVER_PID: its drawing work counts as the program's.
+#include "support/PlaybackMainWindowStandIn.h"
 #include "playback/CFirstChannelVideoPane.h"
 #include "playback/CSecondChannelVideoPane.h"
 #include "playback/CVideoPlayerPane.h"
@@ -146,40 +147,6 @@ bool RunUntil(Done done, int ms)
     return done();
 }
 
-// What the main window does with the messages playback relies on.
-class MainWindowStandIn final : public IListener {
-public:
-    explicit MainWindowStandIn(PlaybackSession& session) : m_session(session) {}
-    void update(int32_t message, MessageParam* param) override
-    {
-        switch (message) {
-        case VIDEO_INDEX_SELECT:
-            if (param)
-                m_session.SetCurrentIndex(param->index);
-            break;
-        case VIDEO_OPENING:
-            m_session.LoadCurrentMetadata();
-            break;
-        case VIDEO_FRAME_POSITION_CHANGED:
-            if (param)
-                m_session.position = param->position;
-            break;
-        case VIDEO_PLAY:
-        case VIDEO_STOP:
-        case VIDEO_PREVIOUS:
-        case VIDEO_NEXT:
-        case NEW_VIDEO_PLAY:
-            m_session.ClearQueue();
-            break;
-        default:
-            break;
-        }
-    }
-
-private:
-    PlaybackSession& m_session;
-};
-
 class Watcher final : public IListener {
 public:
     void update(int32_t message, MessageParam*) override
@@ -227,7 +194,7 @@ int RunViewer(int argc, char** argv)
     int status = 0;
     {
         PlaybackSession session;
-        MainWindowStandIn mainWindow(session);
+        PlaybackMainWindowStandIn mainWindow(session);
         Watcher watcher;
         session.AddListener(&mainWindow);
         session.AddListener(&watcher);

@@ -4,6 +4,7 @@
 // the time from the last new picture of one recording to the first of the next, less one frame interval;
 // how far apart the two cameras' clocks are afterwards; and the process's peak memory against what one
 // recording costs.
+#include "support/PlaybackMainWindowStandIn.h"
 #include "playback/CFirstChannelVideoPane.h"
 #include "playback/CSecondChannelVideoPane.h"
 #include "playback/CVideoPlayerPane.h"
@@ -36,52 +37,6 @@ double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-
-// What the main window does with the messages playback relies on.
-class MainWindowStandIn final : public IListener {
-public:
-    explicit MainWindowStandIn(PlaybackSession& session) : m_session(session) {}
-    void update(int32_t message, MessageParam* param) override
-    {
-        switch (message) {
-        case VIDEO_INDEX_SELECT:
-            if (param)
-                m_session.SetCurrentIndex(param->index);
-            break;
-        case VIDEO_OPENING:
-            m_session.LoadCurrentMetadata();
-            break;
-        case VIDEO_FRAME_POSITION_CHANGED:
-            if (param)
-                m_session.position = param->position;
-            break;
-        case VIDEO_PLAY:
-        case VIDEO_STOP:
-        case VIDEO_PREVIOUS:
-        case VIDEO_NEXT:
-        case NEW_VIDEO_PLAY:
-            m_session.ClearQueue();
-            break;
-        case VIDEO_PLAYING:
-            playing = true;
-            break;
-        case TRIP_HANDOVER:
-            ++handovers;
-            break;
-        case VIDEO_END_REACHED:
-            ++ends;  // a recording ended without a handover
-            break;
-        default:
-            break;
-        }
-    }
-    std::atomic<bool> playing{false};
-    std::atomic<int> handovers{0};
-    std::atomic<int> ends{0};
-
-private:
-    PlaybackSession& m_session;
-};
 
 class Graph final : public QWidget, public IGSensorGraph {
 public:
@@ -213,7 +168,7 @@ int RunPlayback(int argc, char** argv)
     int status = 0;
     {
         PlaybackSession session;
-        MainWindowStandIn mainWindow(session);
+        PlaybackMainWindowStandIn mainWindow(session);
         session.AddListener(&mainWindow);
         auto* pane = new CVideoPlayerPane(nullptr, session, vlc,
                                           [](QWidget* parent, PlaybackSession&) { return new Graph(parent); });
